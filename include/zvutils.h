@@ -1,0 +1,252 @@
+/*
+ * zvutils: utilities for the video-telephony side of an IMS calling stack.
+ *
+ * One public header, C linkage throughout; it compiles as C11 and as C++.
+ * The library starts no thread and allocates no heap memory: texts are built
+ * in fixed stack buffers, frames are read from and written to the caller's
+ * buffers.
+ *
+ * Sections, in reading order:
+ *   1. Exported state
+ *   2. Logging lifecycle            zvLogInit, zvLogDeInit
+ *   3. Diagnostic channel           zvLogDiag*, zvLogPacket*
+ *   4. Routing and event lines      zvLogPrint, zvLogEvent*
+ *   5. Control log                  zvControlLogging
+ *   6. Call identifiers             Dplatoi64, zvLogEquipCallId
+ *   7. Frame rotation               RotateYPlane*, RotateUVPlane*, RotateYUVPlanesByMountAngle
+ *   8. Pacing and synchronisation   sem_*_videoplay, *mutex*, clock, skipFrame, image-send status
+ *   9. Quality decision             videoPlaybackDecider
+ */
+#ifndef ZVUTILS_H
+#define ZVUTILS_H
+
+#include <pthread.h>
+#include <semaphore.h>
+#include <stdint.h>
+#include <stdio.h>
+#include <time.h>
+
+#if defined(__GNUC__)
+#define ZV_API __attribute__((visibility("default")))
+#define ZV_PRINTF(fmt_index, first_arg) __attribute__((format(printf, fmt_index, first_arg)))
+#else
+#define ZV_API
+#define ZV_PRINTF(fmt_index, first_arg)
+#endif
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* ==== 1. Exported state ==================================================
+ * Every variable is zero when the library is loaded. The stack's other
+ * libraries may read and write them directly; none is guarded by a lock
+ * unless stated. */
+
+/* Log-priority mask: a library trace of priority bit B is emitted only while
+ * the bit of value B is set. Low 16 bits of zvLogInit's argument. */
+ZV_API extern uint16_t logPriorityValue;
+/* Android-log mirror switch: non-zero mirrors traces and routed lines to the
+ * Android log. 0 or 1 after zvLogInit. */
+ZV_API extern uint16_t adbLogPropertyValue;
+/* Non-zero while traces are sent to the diagnostic service. Written by
+ * zvLogInit and zvLogDeInit under log_write_mutex. */
+ZV_API extern uint8_t bInit_Success;
+/* Serialises the diagnostic sends of traces, registration, and the building
+ * and routing of event lines. Statically initialised, so it may be locked
+ * before zvLogInit. Always the innermost lock: a caller holding it must not
+ * call a function that traces or builds an event line. */
+ZV_API extern pthread_mutex_t log_write_mutex;
+/* Part of the interface only; the library neither reads nor writes it. */
+ZV_API extern char enableFileLogging[92];
+/* Control-log stream, owned by the calling library: it opens the stream,
+ * stores it here, and sets this back to NULL before closing it. */
+ZV_API extern FILE *fpControlLogs;
+/* Frame semaphore; usable between sem_init_videoplay and sem_destroy_videoplay. */
+ZV_API extern sem_t vt_playframe;
+/* Image-send status word; the library attaches no meaning to its values. */
+ZV_API extern int32_t imagesSendState;
+/* Quality decider: accumulated degradation figure, threshold, and
+ * propagation factor. zvLogInit loads m_Tqd and m_Alpha from system
+ * properties and sets m_Qdn to 0. */
+ZV_API extern uint32_t m_Qdn;
+ZV_API extern uint32_t m_Tqd;
+ZV_API extern float m_Alpha;
+
+/* ==== 2. Logging lifecycle ================================================
+ * zvLogInit reads three system properties ("persist.vendor.ims.vt.enableadb",
+ * default "0"; "persist.vendor.ims.quality_threshold", default "50";
+ * "persist.vendor.ims.quality_prop_factor", default "0.1"), sets m_Qdn to 0,
+ * registers with the diagnostic service, stores the low 16 bits of
+ * logPriority in logPriorityValue and writes the initialisation report
+ * "enableImsADB %d, log_priority value %d" under the tag "REVIZE".
+ * Call it once, while no other thread uses the library, before anything else;
+ * call zvLogDeInit once at the end, likewise alone.
+ *
+ * Choice: a repeated zvLogInit never re-initialises a live mutex. The two
+ * mutexes are initialised only after zvLogDeInit has destroyed them, so a
+ * second zvLogInit cannot corrupt a mutex another thread holds. */
+ZV_API void zvLogInit(int32_t logPriority);
+ZV_API void zvLogDeInit(void);
+
+/* ==== 3. Diagnostic channel ===============================================
+ * Registration with the diagnostic service. Every send is dropped silently
+ * while the process is not registered. None of these functions takes a lock;
+ * zvLogDiagInit and zvLogDiagDeInit must be serialised by the caller (zvLogInit
+ * and zvLogDeInit hold log_write_mutex around them).
+ *
+ * zvLogDiagInit returns the registration flag after the call (0: not
+ * registered; a later call tries again). zvLogDiagDeInit always returns 0. */
+ZV_API uint8_t zvLogDiagInit(void);
+ZV_API uint8_t zvLogDiagDeInit(void);
+/* Send a finished text; it is never used as a format. NULL counts as "". */
+ZV_API void zvLogDiagPrint(const char *text);
+ZV_API void zvLogDiagErrorPrint(const char *text);
+/* Send a log packet: the service's 12-byte header, then `length` payload bytes
+ * copied from `data`.
+ * Choices: a length of 0 reads nothing from `data`; a length whose sum with 12
+ * does not fit in 32 bits is dropped (nothing allocated, nothing copied). */
+ZV_API void zvLogPacketSend(uint32_t code, const void *data, uint32_t length);
+/* As zvLogPacketSend(code, data, length); `unused` is never read. */
+ZV_API void zvLogPacket(const void *unused, uint32_t code, const void *data, uint32_t length);
+
+/* ==== 4. Routing and event lines ==========================================
+ * Library priorities 0, 1, 2, 4, 8, 16, 32 and 64 select a route to the
+ * Android log (tag "ZARer", Android priority 6) and to the diagnostic channel;
+ * every other value, negative ones included, is dropped. The enabled-priority
+ * mask is not consulted.
+ *   0, 1, 2   Android "%s" and diagnostic print, both only while mirroring
+ *   4         Android "%s" only while mirroring; diagnostic print always
+ *   8, 64     Android "ZVLP_ERROR : %s" and diagnostic error print, always
+ *   16        Android "ZVLP_CRITICAL : %s" only while mirroring; print always
+ *   32        diagnostic print only
+ * Choice: a NULL text counts as "". */
+ZV_API void zvLogPrint(int32_t priority, const char *text);
+/* Builds "<prefix>| value || pid || tid |<text>" in a 512-byte stack line
+ * (prefix cut to 127 bytes, the line to 511 characters, the numeric fields
+ * never cut) and routes it through zvLogPrint, all under log_write_mutex.
+ * A NULL format does nothing. Choice: a NULL prefix counts as "".
+ * Call only between zvLogInit and zvLogDeInit, never while holding
+ * log_write_mutex. */
+ZV_API void zvLogEventSimple(int32_t priority, const char *prefix, int32_t value,
+                             const char *format, ...) ZV_PRINTF(4, 5);
+/* Accepted for compatibility; does nothing. */
+ZV_API void zvLogEventRecord(void);
+
+/* ==== 5. Control log ======================================================
+ * Appends one 32-byte record to fpControlLogs with a single fwrite: eight
+ * native-endian 32-bit fields, in order: CLOCK_MONOTONIC milliseconds (low 32
+ * bits), process id, thread id, value1 .. value5. Does nothing while
+ * fpControlLogs is NULL; never flushes; reports no error; takes no lock of
+ * its own and works without zvLogInit. */
+ZV_API void zvControlLogging(int32_t value1, int32_t value2, int32_t value3, int32_t value4,
+                             int32_t value5);
+
+/* ==== 6. Call identifiers =================================================
+ * Dplatoi64: the value of the text's leading ASCII digits (no sign, no
+ * blanks, no prefix); 0 for NULL, an empty text or a non-digit first byte.
+ * Choice: a run of digits beyond 2^64 - 1 saturates at UINT64_MAX.
+ *
+ * zvLogEquipCallId: the low 32 bits of Dplatoi64(text) when non-zero,
+ * otherwise the text's first four bytes as a little-endian 32-bit value;
+ * 0 for NULL. Choice: nothing past the NUL is read; missing bytes count as
+ * zero (so "", "0" and "00" give their bytes, zero-filled). */
+ZV_API uint64_t Dplatoi64(const char *text);
+ZV_API uint32_t zvLogEquipCallId(const char *text);
+
+/* ==== 7. Frame rotation ===================================================
+ * Rotation is clockwise. Sample (i, j) of a source plane lies at
+ * i * rowStride + j * pixelStride; offsets are signed, so row strides may be
+ * negative. Destinations are packed and never overlap the source. Nothing is
+ * written when height or width is below 1. Callers keep every index product
+ * within the signed 32-bit range. No state, no allocation, reentrant.
+ *
+ * Luma: the destination holds width * height bytes; at 90 and 270 degrees it
+ * is `width` rows of `height` bytes. */
+ZV_API void RotateYPlaneBy0Degrees(uint8_t *pDst, const uint8_t *pSrc, int32_t height,
+                                   int32_t width, int32_t rowStride, int32_t pixelStride);
+ZV_API void RotateYPlaneBy90Degrees(uint8_t *pDst, const uint8_t *pSrc, int32_t height,
+                                    int32_t width, int32_t rowStride, int32_t pixelStride);
+ZV_API void RotateYPlaneBy180Degrees(uint8_t *pDst, const uint8_t *pSrc, int32_t height,
+                                     int32_t width, int32_t rowStride, int32_t pixelStride);
+ZV_API void RotateYPlaneBy270Degrees(uint8_t *pDst, const uint8_t *pSrc, int32_t height,
+                                     int32_t width, int32_t rowStride, int32_t pixelStride);
+/* Row-by-row block copy; the source samples of a row must be adjacent. */
+ZV_API void RotateYPlaneBy0DegreesContigous(uint8_t *pDst, const uint8_t *pSrc, int32_t height,
+                                            int32_t width, int32_t rowStride);
+
+/* A camera frame: luma size, destination chroma area, and the three source
+ * planes with their pixel and row strides in bytes. Cr (V) samples go to the
+ * even byte of each destination pair, Cb (U) to the odd byte (NV21 order).
+ * Each chroma plane has (height + 1) / 2 rows of (width + 1) / 2 samples. */
+typedef struct RotateFrameDesc {
+  int32_t height;
+  int32_t width;
+  uint8_t *pDstChroma;
+  int32_t dstChromaRowStride;
+  const uint8_t *pSrcY;
+  int32_t yPixelStride;
+  int32_t yRowStride;
+  const uint8_t *pSrcCr;
+  int32_t crPixelStride;
+  int32_t crRowStride;
+  const uint8_t *pSrcCb;
+  int32_t cbPixelStride;
+  int32_t cbRowStride;
+} RotateFrameDesc;
+
+/* Chroma into NV21 by mount angle (90, 180, 270; any other value as 0).
+ * It writes NOTHING for planar chroma (both pixel strides 1) or for chroma
+ * already interleaved in NV21 order (pixel strides 2, equal row strides,
+ * pSrcCb == pSrcCr + 1): callers handle those layouts themselves, for
+ * example with the per-angle functions below, which handle every layout. */
+ZV_API void RotateUVPlane(const RotateFrameDesc *pDesc, int32_t mountAngle);
+/* Interleave Cr and Cb into pDesc->pDstChroma (rows dstChromaRowStride apart),
+ * turned by the angle in the name. Only the leading 2 * pairs bytes of each
+ * destination row are written. */
+ZV_API void RotateUVPlaneBy0Degrees(const RotateFrameDesc *pDesc);
+ZV_API void RotateUVPlaneBy90Degrees(const RotateFrameDesc *pDesc);
+ZV_API void RotateUVPlaneBy180Degrees(const RotateFrameDesc *pDesc);
+ZV_API void RotateUVPlaneBy270Degrees(const RotateFrameDesc *pDesc);
+/* A whole frame into one NV21 buffer of at least
+ * width * height + 2 * ((height + 1) / 2) * ((width + 1) / 2) bytes: luma
+ * first, chroma pairs behind it. Writes pDstChroma and dstChromaRowStride
+ * into the caller's record, then calls RotateUVPlane (so planar and NV21-order
+ * chroma are left to the caller, see above). */
+ZV_API void RotateYUVPlanesByMountAngle(uint8_t *pDst, RotateFrameDesc *pDesc,
+                                        int32_t mountAngle);
+
+/* ==== 8. Pacing and synchronisation =======================================
+ * Thin wrappers return the platform's result unchanged. Deadlines of the
+ * timed operations lie on CLOCK_REALTIME; timeouts are milliseconds. */
+ZV_API int sem_init_videoplay(void);
+ZV_API int sem_post_videoplay(void);
+/* Waits at most 300 ms: 0 when a count was taken, -1 otherwise (no retry). */
+ZV_API int sem_timedwait_videoplay(void);
+ZV_API int sem_destroy_videoplay(void);
+/* Timed lock of a caller's mutex: 0, or an error number (ETIMEDOUT). */
+ZV_API int mutex_timedlock(pthread_mutex_t *mutex, uint64_t timeoutMs);
+/* The library's recorder mutex (not recursive). Usable from load until
+ * zvLogDeInit and again after the next zvLogInit. */
+ZV_API int recorder_mutex_lock(void);
+ZV_API int recorder_mutex_unlock(void);
+ZV_API int recorder_mutex_timedlock(uint64_t timeoutMs);
+/* CLOCK_MONOTONIC in milliseconds; the reading is copied to `out` unless NULL. */
+ZV_API int64_t getCurrentSystemTime(struct timespec *out);
+/* 1 when `now` (ns) has reached one frame period at `fps`, less 10 ms, after
+ * `reference` (ns); 0 before it. */
+ZV_API int skipFrame(uint64_t now, uint64_t reference, uint32_t fps);
+ZV_API int32_t getImageSendStatus(void);
+ZV_API void setImageSendStatus(int32_t status);
+
+/* ==== 9. Quality decision =================================================
+ * Per received frame: flags bit 0 is the caller's verdict, bit 1 asks to judge
+ * by the accumulated figure m_Qdn. Returns 0 or 1. */
+ZV_API int videoPlaybackDecider(uint32_t flags, int32_t blockCount, int32_t width,
+                                int32_t height);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* ZVUTILS_H */

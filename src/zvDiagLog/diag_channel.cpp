@@ -1,0 +1,87 @@
+// The diagnostic channel: registration with the diagnostic service, text
+// prints and log packets. No function here takes a lock.
+#include <android/log.h>
+#include <errno.h>
+#include <string.h>
+
+#include "zv_platform/diag_lsm.h"
+#include "zvutils.h"
+
+namespace {
+
+constexpr const char kTag[] = "Diag_Lib";
+constexpr const char kFile[] = "src/zvDiagLog/diag_channel.cpp";
+constexpr uint16_t kSubsystemId = 51;
+constexpr uint32_t kHeaderBytes = 12;
+
+const DiagMsgDesc kPrintRecord = {__LINE__, kSubsystemId, 4, "%s", kFile};
+const DiagMsgDesc kErrorPrintRecord = {__LINE__, kSubsystemId, 8, "%s", kFile};
+
+// Non-zero exactly while the process is registered: the low 8 bits of the
+// last Diag_LSM_Init result.
+uint8_t bDiag_Ready = 0;
+
+inline const char *OrEmpty(const char *text) { return text != nullptr ? text : ""; }
+
+}  // namespace
+
+extern "C" {
+
+uint8_t zvLogDiagInit(void) {
+  if (bDiag_Ready != 0) {
+    __android_log_print(ANDROID_LOG_ERROR, kTag, "zvLogDiagInit already initialized");
+    return bDiag_Ready;
+  }
+  __android_log_print(ANDROID_LOG_ERROR, kTag, "zvLogDiagInit ==>");
+  bDiag_Ready = static_cast<uint8_t>(Diag_LSM_Init(nullptr));
+  const int err = errno;
+  if (bDiag_Ready == 0) {
+    __android_log_print(ANDROID_LOG_ERROR, kTag, " Couldn't register with Diag LSM, errno: %d\n",
+                        err);
+  }
+  __android_log_print(ANDROID_LOG_ERROR, kTag,
+                      "zvLogDiagInit <== result : %d; log_write_mutex is Initialized",
+                      static_cast<int>(bDiag_Ready));
+  return bDiag_Ready;
+}
+
+uint8_t zvLogDiagDeInit(void) {
+  if (bDiag_Ready == 0) return 0;
+  __android_log_print(ANDROID_LOG_ERROR, kTag, "zvLogDiagDeInit ==>");
+  // Cleared before the service is asked: a failed deregistration still
+  // leaves the channel unregistered, so no send reaches a half-closed client.
+  bDiag_Ready = 0;
+  const uint8_t ok = static_cast<uint8_t>(Diag_LSM_DeInit());
+  const int err = errno;
+  if (ok == 0) {
+    __android_log_print(ANDROID_LOG_ERROR, kTag, " Couldn't able to deinit Diag LSM, errno: %d\n",
+                        err);
+  }
+  __android_log_print(ANDROID_LOG_ERROR, kTag, "zvLogDiagDeInit <==");
+  return bDiag_Ready;
+}
+
+void zvLogDiagPrint(const char *text) {
+  if (bDiag_Ready != 0) msg_sprintf(&kPrintRecord, OrEmpty(text));
+}
+
+void zvLogDiagErrorPrint(const char *text) {
+  if (bDiag_Ready != 0) msg_sprintf(&kErrorPrintRecord, OrEmpty(text));
+}
+
+void zvLogPacketSend(uint32_t code, const void *data, uint32_t length) {
+  if (bDiag_Ready == 0) return;
+  // A length whose total wraps 32 bits would get a buffer shorter than the
+  // payload: drop it instead.
+  if (length > UINT32_MAX - kHeaderBytes) return;
+  auto *buffer = static_cast<uint8_t *>(log_alloc(code, length + kHeaderBytes));
+  if (buffer == nullptr) return;
+  if (length != 0) memcpy(buffer + kHeaderBytes, data, length);
+  log_commit(buffer);
+}
+
+void zvLogPacket(const void * /*unused*/, uint32_t code, const void *data, uint32_t length) {
+  zvLogPacketSend(code, data, length);
+}
+
+}  // extern "C"

@@ -1,0 +1,1 @@
+set(ZV_DIAGLOG_SOURCES ${CMAKE_CURRENT_LIST_DIR}/diag_channel.cpp)
