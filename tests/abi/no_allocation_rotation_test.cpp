@@ -40,11 +40,11 @@ TEST_F(NoAllocation, FrameRotation) {
                        RotateFrameDesc d = planar();
                        RotateYUVPlanesByMountAngle(nv21.data(), &d, angle);
                      }});
-    calls.push_back({"RotateYUVPlanesByMountAngle semi-planar " + std::to_string(angle),
-                     [&, angle] {
-                       RotateFrameDesc d = semiPlanar();
-                       RotateYUVPlanesByMountAngle(nv21.data(), &d, angle);
-                     }});
+    calls.push_back(
+        {"RotateYUVPlanesByMountAngle semi-planar " + std::to_string(angle), [&, angle] {
+           RotateFrameDesc d = semiPlanar();
+           RotateYUVPlanesByMountAngle(nv21.data(), &d, angle);
+         }});
   }
   calls.push_back({"RotateYPlaneBy0Degrees",
                    [&] { RotateYPlaneBy0Degrees(nv21.data(), y.data(), kH, kW, kW, 1); }});

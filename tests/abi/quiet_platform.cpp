@@ -2,9 +2,10 @@
 // except the mirror switch (off), the diagnostic service accepts everything
 // and only counts, and log packets use one static buffer. The Android log is
 // the real liblog.
+#include "quiet_platform.h"
+
 #include <string.h>
 
-#include "quiet_platform.h"
 #include "zv_platform/diag_lsm.h"
 #include "zv_platform/properties.h"
 

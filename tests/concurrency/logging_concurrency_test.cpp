@@ -75,8 +75,7 @@ TEST_F(ConcurrencyLogging, TracesAndEventLinesFromEveryThreadWhileSwitchesChange
     } else {
       // An event line: "T| t || pid || tid |i=N", whole.
       int t = -1, p = -1, tid = -1, i = -1, end = 0;
-      ASSERT_EQ(sscanf(send.text.c_str(), "T| %d || %d || %d |i=%d%n", &t, &p, &tid, &i, &end),
-                4)
+      ASSERT_EQ(sscanf(send.text.c_str(), "T| %d || %d || %d |i=%d%n", &t, &p, &tid, &i, &end), 4)
           << send.text;
       EXPECT_EQ(static_cast<size_t>(end), send.text.size()) << send.text;
       EXPECT_EQ(p, pid);

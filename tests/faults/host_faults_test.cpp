@@ -140,9 +140,8 @@ TEST_F(HostFaults, PacketWithoutABufferIsTheOnlyOneLost) {
   for (const auto &line : SinkLines()) {
     (line.rfind("diag packet", 0) == 0 ? packets : texts).push_back(line);
   }
-  EXPECT_EQ(packets, (std::vector<std::string>{
-                         "diag packet code=0x101 length=3 payload=aa0102",
-                         "diag packet code=0x103 length=3 payload=cc0102"}));
+  EXPECT_EQ(packets, (std::vector<std::string>{"diag packet code=0x101 length=3 payload=aa0102",
+                                               "diag packet code=0x103 length=3 payload=cc0102"}));
   ASSERT_EQ(texts.size(), 2u);  // the report and the event line
   EXPECT_TRUE(EndsWith(texts[1], "|after the refused buffer")) << texts[1];
 }

@@ -16,8 +16,7 @@ int LogAllocCalls() { return g_calls; }
 }  // namespace faults
 
 // Exported from the program, so it comes before libzvdiag_host's definition.
-extern "C" __attribute__((visibility("default"))) void *log_alloc(uint32_t code,
-                                                                  uint32_t length) {
+extern "C" __attribute__((visibility("default"))) void *log_alloc(uint32_t code, uint32_t length) {
   using LogAlloc = void *(*)(uint32_t, uint32_t);
   static const LogAlloc adapter = reinterpret_cast<LogAlloc>(dlsym(RTLD_NEXT, "log_alloc"));
   ++g_calls;

@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets (fuzz preset: clang-14, ASan + UBSan) and runs
+# each for a bounded time, starting from its seed corpus in fuzz/corpus.
+#   scripts/fuzz.sh [SECONDS_PER_TARGET] [TARGET...]    (default 20 s, all)
+# New inputs go to build/fuzz/work, never into the repository. A crash
+# leaves its input in build/fuzz/artifacts and fails the run: copy it to
+# fuzz/regressions/<target>/ so every build replays it from then on.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+seconds="${1:-20}"
+shift || true
+
+cmake --preset fuzz >/dev/null
+cmake --build --preset fuzz
+targets=("$@")
+if [ ${#targets[@]} -eq 0 ]; then
+  for exe in build/fuzz/fuzz/fuzz_*; do
+    [ -x "$exe" ] && [ -f "$exe" ] && targets+=("${exe##*/fuzz_}")
+  done
+fi
+
+work=build/fuzz/work
+artifacts=build/fuzz/artifacts
+mkdir -p "$artifacts"
+failed=()
+for t in "${targets[@]}"; do
+  rm -rf "${work:?}/$t"
+  mkdir -p "$work/$t"
+  cp fuzz/corpus/"$t"/* "$work/$t"/
+  [ -d fuzz/regressions/"$t" ] && cp fuzz/regressions/"$t"/* "$work/$t"/
+  echo "== fuzz $t for ${seconds}s"
+  if build/fuzz/fuzz/fuzz_"$t" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+      -print_final_stats=1 -artifact_prefix="$artifacts/$t-" "$work/$t" \
+      >"$work/$t.log" 2>&1; then
+    grep -E "^stat::number_of_executed_units|^Done" "$work/$t.log" || true
+  else
+    echo "fuzz $t FAILED (input in $artifacts, log $work/$t.log):"
+    grep -E "ERROR|check failed|SUMMARY" "$work/$t.log" | head -5 || true
+    failed+=("$t")
+  fi
+done
+echo "fuzz: ${#targets[@]} targets, ${#failed[@]} failed ${failed[*]:-}"
+[ ${#failed[@]} -eq 0 ]
