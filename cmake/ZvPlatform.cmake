@@ -8,7 +8,18 @@ find_package(Threads REQUIRED)
 if(ANDROID)
   # Device build (NDK toolchain): the device's own libraries answer every
   # platform call. Untested here: no NDK on the build machines.
+  if(NOT CMAKE_SYSTEM_PROCESSOR MATCHES "^(aarch64|arm64)" AND NOT ANDROID_ABI STREQUAL "arm64-v8a")
+    message(WARNING "zvutils targets AArch64 (ANDROID_ABI arm64-v8a); this is ${ANDROID_ABI}")
+  endif()
+  # The tests link recording stand-ins or the host adapters and need
+  # GoogleTest: none of that exists for the device.
+  if(ZV_BUILD_TESTS)
+    message(FATAL_ERROR "device build: configure with -DZV_BUILD_TESTS=OFF (tests run on the host "
+                        "and, cross-built, under qemu-user: see the aarch64 preset)")
+  endif()
   find_library(ZV_ANDROID_LOG_LIB log REQUIRED)
+  # Names (-l<name>) or full paths of the device's libraries, which the NDK
+  # does not ship: point them at the vendor's copies to link.
   set(ZV_DEVICE_PROPERTIES_LIB "cutils" CACHE STRING "Device library providing property_get")
   set(ZV_DEVICE_DIAG_LIB "diag" CACHE STRING "Device diagnostic service client library")
   add_library(zv::android_log INTERFACE IMPORTED)

@@ -26,8 +26,8 @@ uint64_t ModelParse(const std::string &text) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   // A C text: up to the first NUL, in a buffer of exactly its length + 1 so
   // that any read past the terminator is caught.
-  const std::string text = std::string(reinterpret_cast<const char *>(data), size)
-                               .substr(0, strnlen(reinterpret_cast<const char *>(data), size));
+  std::string text(reinterpret_cast<const char *>(data), size);
+  text = text.substr(0, text.find('\0'));
   char *buffer = new char[text.size() + 1];
   memcpy(buffer, text.c_str(), text.size() + 1);
 

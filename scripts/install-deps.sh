@@ -1,10 +1,24 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need; a no-op when all
 # are present. Runs apt-get as root, or through sudo when it is there.
+#   scripts/install-deps.sh            host build and tests
+#   scripts/install-deps.sh --checks   also the checks beyond the unit tests:
+#                                      aarch64 cross build under qemu-user
+#                                      (arm64 liblog and GoogleTest), and
+#                                      the libFuzzer targets (clang-14)
+#   further arguments                  extra package names
 set -euo pipefail
 
 packages=(cmake make g++ libgtest-dev android-liblog-dev)
-packages+=("$@")
+cross=(g++-aarch64-linux-gnu binutils-aarch64-linux-gnu qemu-user
+  android-liblog-dev:arm64 libgtest-dev:arm64)
+fuzz=(clang-14 libclang-rt-14-dev)
+for arg in "$@"; do
+  case "$arg" in
+    --checks) packages+=("${cross[@]}" "${fuzz[@]}") ;;
+    *) packages+=("$arg") ;;
+  esac
+done
 
 missing=()
 for p in "${packages[@]}"; do
@@ -14,6 +28,11 @@ done
 
 as_root=()
 [ "$(id -u)" -ne 0 ] && as_root=(sudo)
+# The arm64 packages install beside the host's (multiarch).
+if printf '%s\n' "${missing[@]}" | grep -q ':arm64$' &&
+  ! dpkg --print-foreign-architectures | grep -qx arm64; then
+  "${as_root[@]}" dpkg --add-architecture arm64
+fi
 echo "install-deps: installing ${missing[*]}" >&2
 "${as_root[@]}" apt-get update -qq
 DEBIAN_FRONTEND=noninteractive "${as_root[@]}" apt-get install -y -qq --no-install-recommends \
