@@ -213,8 +213,7 @@ ZV_API void RotateUVPlaneBy270Degrees(const RotateFrameDesc *pDesc);
  * first, chroma pairs behind it. Writes pDstChroma and dstChromaRowStride
  * into the caller's record, then calls RotateUVPlane (so planar and NV21-order
  * chroma are left to the caller, see above). */
-ZV_API void RotateYUVPlanesByMountAngle(uint8_t *pDst, RotateFrameDesc *pDesc,
-                                        int32_t mountAngle);
+ZV_API void RotateYUVPlanesByMountAngle(uint8_t *pDst, RotateFrameDesc *pDesc, int32_t mountAngle);
 
 /* ==== 8. Pacing and synchronisation =======================================
  * Thin wrappers return the platform's result unchanged. Deadlines of the
@@ -242,8 +241,7 @@ ZV_API void setImageSendStatus(int32_t status);
 /* ==== 9. Quality decision =================================================
  * Per received frame: flags bit 0 is the caller's verdict, bit 1 asks to judge
  * by the accumulated figure m_Qdn. Returns 0 or 1. */
-ZV_API int videoPlaybackDecider(uint32_t flags, int32_t blockCount, int32_t width,
-                                int32_t height);
+ZV_API int videoPlaybackDecider(uint32_t flags, int32_t blockCount, int32_t width, int32_t height);
 
 #ifdef __cplusplus
 }
