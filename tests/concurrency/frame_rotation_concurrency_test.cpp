@@ -1,0 +1,78 @@
+// Frame rotation is reentrant: every thread turns its own frame, over and
+// over, with its traces on, and each result matches the one the same call
+// gave on a quiet thread beforehand.
+#include <vector>
+
+#include "concurrency/stress.h"
+#include "fakes/library_fixture.h"
+#include "zvlog/trace_records.h"
+
+namespace {
+
+class ConcurrencyRotation : public LibraryTest {};
+
+// A frame of its own for each thread: size and angle differ by thread, the
+// chroma is NV12-ordered so that the generic interleave runs.
+struct Frame {
+  int32_t height, width, angle;
+  std::vector<uint8_t> y, uv, out;
+  RotateFrameDesc Desc() const {
+    RotateFrameDesc d{};
+    d.height = height;
+    d.width = width;
+    d.pSrcY = y.data();
+    d.yPixelStride = 1;
+    d.yRowStride = width + 3;
+    const int32_t w2 = (width + 1) / 2;
+    d.pSrcCb = uv.data();
+    d.pSrcCr = uv.data() + 1;
+    d.cbPixelStride = d.crPixelStride = 2;
+    d.cbRowStride = d.crRowStride = 2 * w2 + 2;
+    return d;
+  }
+  explicit Frame(int t)
+      : height(8 + 2 * t + t % 2),
+        width(12 + 3 * t),
+        angle((t % 5) * 90),  // 360 unturned
+        y(static_cast<size_t>(height * (width + 3))),
+        uv(static_cast<size_t>((height + 1) / 2 * (2 * ((width + 1) / 2) + 2))),
+        out(static_cast<size_t>(width * height + 2 * ((height + 1) / 2) * ((width + 1) / 2))) {
+    for (size_t i = 0; i < y.size(); ++i) y[i] = static_cast<uint8_t>(i * 7 + t);
+    for (size_t i = 0; i < uv.size(); ++i) uv[i] = static_cast<uint8_t>(i * 11 + 3 * t);
+  }
+  std::vector<uint8_t> Rotate() {
+    RotateFrameDesc d = Desc();
+    std::fill(out.begin(), out.end(), 0);
+    RotateYUVPlanesByMountAngle(out.data(), &d, angle);
+    return out;
+  }
+};
+
+TEST_F(ConcurrencyRotation, EveryThreadTurnsItsOwnFrameAsAlone) {
+  std::vector<Frame> frames;
+  std::vector<std::vector<uint8_t>> expected;
+  for (int t = 0; t < stress::kThreads; ++t) {
+    frames.emplace_back(t);
+    expected.push_back(frames.back().Rotate());  // traces off: nothing else runs
+  }
+  StartLogging(zv::kTraceBit16, /*mirror=*/true);
+  constexpr int kRounds = 60;
+  std::vector<int> mismatches(stress::kThreads, 0);
+  stress::RunTogether(stress::kThreads, [&](int t) {
+    for (int i = 0; i < kRounds; ++i) {
+      if (frames[static_cast<size_t>(t)].Rotate() != expected[static_cast<size_t>(t)]) {
+        ++mismatches[static_cast<size_t>(t)];
+      }
+    }
+  });
+  for (int t = 0; t < stress::kThreads; ++t) EXPECT_EQ(mismatches[t], 0) << "thread " << t;
+  // One driver trace per call, sent under the lock.
+  int driverTraces = 0;
+  for (const auto &send : fake::DiagSends()) {
+    EXPECT_TRUE(send.logLockHeld);
+    if (send.desc == &zv::kTraceMountAngle.diag) ++driverTraces;
+  }
+  EXPECT_EQ(driverTraces, stress::kThreads * kRounds);
+}
+
+}  // namespace
