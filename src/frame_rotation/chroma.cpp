@@ -153,14 +153,16 @@ void RotateUVPlaneBy180Degrees(const RotateFrameDesc *pDesc) {
     return;
   }
   // Destination row r is source chroma row h2 - 1 - r, mirrored.
+  if (l.kind == Kind::kPairs && l.swap) {
+    // Mirroring the pairs and exchanging their bytes is one byte reversal.
+    zv::kern::MirrorBytes(d.pDstChroma, g.ds, l.pairs + (g.h2 - 1) * g.rs, -g.rs, g.h2, 2 * g.w2);
+    return;
+  }
   for (ptrdiff_t r = 0; r < g.h2; ++r) {
     uint8_t *dst = d.pDstChroma + r * g.ds;
     const ptrdiff_t s = g.h2 - 1 - r;
     if (l.kind == Kind::kPlanar) {
       zv::kern::MirrorInterleaveRow(dst, d.pSrcCr + s * g.crRs, d.pSrcCb + s * g.cbRs, g.w2);
-    } else if (l.swap) {
-      // Mirroring the pairs and exchanging their bytes is one byte reversal.
-      zv::kern::MirrorBytes(dst, l.pairs + s * g.rs, 2 * g.w2);
     } else {
       zv::kern::MirrorPairs(dst, l.pairs + s * g.rs, g.w2);
     }

@@ -12,6 +12,14 @@
 
 #include "frame_rotation/simd.h"
 
+// AVX2 kernels exist on x86-64 beside the SSE2 ones and run only where the
+// processor reports AVX2 (checked at each call: no state of our own).
+#if defined(__x86_64__) && defined(__GNUC__) && ZV_ROTATION_SIMD
+#define ZV_ROTATION_AVX2 1
+#else
+#define ZV_ROTATION_AVX2 0
+#endif
+
 namespace zv {
 namespace kern {
 
@@ -24,13 +32,16 @@ constexpr bool kHaveSimd = ZV_ROTATION_SIMD != 0;
 // reference loops.
 constexpr ptrdiff_t kByteTileRows = 16, kByteTileCols = 16;
 constexpr ptrdiff_t kPairTileRows = 8, kPairTileCols = 8;
-constexpr ptrdiff_t kPlanarTileRows = 8, kPlanarTileCols = 16;
+constexpr ptrdiff_t kPlanarTileRows = 8, kPlanarTileCols = 8;
 
 // dst[j * dstStride + i] = src[i * srcStride + j] for i < rows, j < cols.
 // 90 and 270 degrees are this one transpose, walked from the last source row
 // (90) or towards the first destination row (270) with a negated stride.
 void TransposeBytes(uint8_t *dst, ptrdiff_t dstStride, const uint8_t *src, ptrdiff_t srcStride,
                     ptrdiff_t rows, ptrdiff_t cols);
+// Its 128-bit (SSE2, NEON) and 256-bit (AVX2) versions, which it picks from.
+void TransposeBytes128(uint8_t *dst, ptrdiff_t dstStride, const uint8_t *src, ptrdiff_t srcStride,
+                       ptrdiff_t rows, ptrdiff_t cols);
 // The same on 2-byte elements (chroma pairs), with the two bytes of each
 // exchanged when `swap` is set (Cb-first source into Cr-first NV21).
 void TransposePairs(uint8_t *dst, ptrdiff_t dstStride, const uint8_t *src, ptrdiff_t srcStride,
@@ -44,8 +55,13 @@ void TransposePlanarToPairs(uint8_t *dst, ptrdiff_t dstStride, const uint8_t *cr
 
 // Row kernels for the copies and half turns; any n of 1 or more (vector
 // code where the row holds a vector, plain loops below that).
-// dst[k] = src[n - 1 - k] for k < n bytes.
-void MirrorBytes(uint8_t *dst, const uint8_t *src, ptrdiff_t n);
+// Whole rows mirrored: for r < rows and k < n,
+// dst[r * dstStride + k] = src[r * srcStride + n - 1 - k]. The processor is
+// asked once per plane, not per row. The 128-bit version beside it.
+void MirrorBytes(uint8_t *dst, ptrdiff_t dstStride, const uint8_t *src, ptrdiff_t srcStride,
+                 ptrdiff_t rows, ptrdiff_t n);
+void MirrorBytes128(uint8_t *dst, ptrdiff_t dstStride, const uint8_t *src, ptrdiff_t srcStride,
+                    ptrdiff_t rows, ptrdiff_t n);
 // Pairs in reverse order, each pair's bytes kept: dst pair k = src pair n-1-k.
 void MirrorPairs(uint8_t *dst, const uint8_t *src, ptrdiff_t pairs);
 // Pairs in order with the two bytes of each exchanged.
@@ -54,6 +70,22 @@ void SwapPairs(uint8_t *dst, const uint8_t *src, ptrdiff_t pairs);
 void InterleaveRow(uint8_t *dst, const uint8_t *cr, const uint8_t *cb, ptrdiff_t n);
 // dst[2k] = cr[n - 1 - k], dst[2k + 1] = cb[n - 1 - k].
 void MirrorInterleaveRow(uint8_t *dst, const uint8_t *cr, const uint8_t *cb, ptrdiff_t n);
+
+#if ZV_ROTATION_AVX2
+// AVX2 versions: rows and cols at least 16; n at least 32.
+void TransposeBytes256(uint8_t *dst, ptrdiff_t dstStride, const uint8_t *src, ptrdiff_t srcStride,
+                       ptrdiff_t rows, ptrdiff_t cols);
+void MirrorBytes256(uint8_t *dst, ptrdiff_t dstStride, const uint8_t *src, ptrdiff_t srcStride,
+                    ptrdiff_t rows, ptrdiff_t n);
+#endif
+
+inline bool HaveAvx2() {
+#if ZV_ROTATION_AVX2
+  return __builtin_cpu_supports("avx2");
+#else
+  return false;
+#endif
+}
 
 }  // namespace kern
 }  // namespace zv

@@ -4,6 +4,7 @@
 // stride, and planes smaller than one tile, take the reference loops. Every
 // path writes exactly the bytes of the reference.
 #include <stddef.h>
+#include <string.h>
 
 #include "frame_rotation/kernels.h"
 #include "frame_rotation/rotate_ref.h"
@@ -16,7 +17,7 @@ extern "C" {
 void RotateYPlaneBy0Degrees(uint8_t *pDst, const uint8_t *pSrc, int32_t height, int32_t width,
                             int32_t rowStride, int32_t pixelStride) {
   if (pixelStride == 1) {
-    zv::ref::RotateY0Rows(pDst, pSrc, height, width, rowStride);
+    RotateYPlaneBy0DegreesContigous(pDst, pSrc, height, width, rowStride);
     return;
   }
   zv::ref::RotateY0(pDst, pSrc, height, width, rowStride, pixelStride);
@@ -38,10 +39,10 @@ void RotateYPlaneBy90Degrees(uint8_t *pDst, const uint8_t *pSrc, int32_t height,
 void RotateYPlaneBy180Degrees(uint8_t *pDst, const uint8_t *pSrc, int32_t height, int32_t width,
                               int32_t rowStride, int32_t pixelStride) {
   if (pixelStride == 1 && height >= 1 && width >= 1) {
-    // Source row i, mirrored, is destination row height - 1 - i.
-    for (ptrdiff_t i = 0; i < height; ++i) {
-      zv::kern::MirrorBytes(pDst + (height - 1 - i) * width, pSrc + i * rowStride, width);
-    }
+    // Source row i, mirrored, is destination row height - 1 - i: the
+    // destination is walked from its last row.
+    const ptrdiff_t w = width;
+    zv::kern::MirrorBytes(pDst + (height - 1) * w, -w, pSrc, rowStride, height, width);
     return;
   }
   zv::ref::RotateY180(pDst, pSrc, height, width, rowStride, pixelStride);
@@ -63,6 +64,11 @@ void RotateYPlaneBy270Degrees(uint8_t *pDst, const uint8_t *pSrc, int32_t height
 
 void RotateYPlaneBy0DegreesContigous(uint8_t *pDst, const uint8_t *pSrc, int32_t height,
                                      int32_t width, int32_t rowStride) {
+  // Rows that follow each other with no gap are one block.
+  if (rowStride == width && height >= 1 && width >= 1) {
+    memcpy(pDst, pSrc, static_cast<size_t>(height) * static_cast<size_t>(width));
+    return;
+  }
   zv::ref::RotateY0Rows(pDst, pSrc, height, width, rowStride);
 }
 

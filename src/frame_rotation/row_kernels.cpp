@@ -23,16 +23,30 @@ inline void Chunks(ptrdiff_t n, Step step) {
 }  // namespace
 #endif
 
-void MirrorBytes(uint8_t *dst, const uint8_t *src, ptrdiff_t n) {
-#if ZV_ROTATION_SIMD
-  if (n >= kVec) {
-    Chunks(n, [&](ptrdiff_t k) {
-      simd::Store(dst + k, simd::Reverse8(simd::Load(src + n - kVec - k)));
-    });
+void MirrorBytes(uint8_t *dst, ptrdiff_t dstStride, const uint8_t *src, ptrdiff_t srcStride,
+                 ptrdiff_t rows, ptrdiff_t n) {
+#if ZV_ROTATION_AVX2
+  if (n >= 32 && HaveAvx2()) {
+    MirrorBytes256(dst, dstStride, src, srcStride, rows, n);
     return;
   }
 #endif
-  for (ptrdiff_t k = 0; k < n; ++k) dst[k] = src[n - 1 - k];
+  MirrorBytes128(dst, dstStride, src, srcStride, rows, n);
+}
+
+void MirrorBytes128(uint8_t *dst, ptrdiff_t dstStride, const uint8_t *src, ptrdiff_t srcStride,
+                    ptrdiff_t rows, ptrdiff_t n) {
+  for (ptrdiff_t r = 0; r < rows; ++r, dst += dstStride, src += srcStride) {
+#if ZV_ROTATION_SIMD
+    if (n >= kVec) {
+      Chunks(n, [&](ptrdiff_t k) {
+        simd::Store(dst + k, simd::Reverse8(simd::Load(src + n - kVec - k)));
+      });
+      continue;
+    }
+#endif
+    for (ptrdiff_t k = 0; k < n; ++k) dst[k] = src[n - 1 - k];
+  }
 }
 
 void MirrorPairs(uint8_t *dst, const uint8_t *src, ptrdiff_t pairs) {

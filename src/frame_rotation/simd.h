@@ -29,11 +29,15 @@ using V = __m128i;
 
 inline V Load(const uint8_t *p) { return _mm_loadu_si128(reinterpret_cast<const __m128i *>(p)); }
 inline void Store(uint8_t *p, V v) { _mm_storeu_si128(reinterpret_cast<__m128i *>(p), v); }
+// 8 bytes into the low half; the high half is zero.
+inline V LoadLo(const uint8_t *p) { return _mm_loadl_epi64(reinterpret_cast<const __m128i *>(p)); }
 // Interleave the low (Lo) or high (Hi) halves of a and b, lane by lane.
 inline V ZipLo8(V a, V b) { return _mm_unpacklo_epi8(a, b); }
 inline V ZipHi8(V a, V b) { return _mm_unpackhi_epi8(a, b); }
 inline V ZipLo16(V a, V b) { return _mm_unpacklo_epi16(a, b); }
 inline V ZipHi16(V a, V b) { return _mm_unpackhi_epi16(a, b); }
+inline V ZipLo64(V a, V b) { return _mm_unpacklo_epi64(a, b); }
+inline V ZipHi64(V a, V b) { return _mm_unpackhi_epi64(a, b); }
 // The two bytes of every 16-bit lane exchanged.
 inline V Swap16(V v) { return _mm_or_si128(_mm_slli_epi16(v, 8), _mm_srli_epi16(v, 8)); }
 // The eight 16-bit lanes in reverse order.
@@ -51,6 +55,7 @@ using V = uint8x16_t;
 
 inline V Load(const uint8_t *p) { return vld1q_u8(p); }
 inline void Store(uint8_t *p, V v) { vst1q_u8(p, v); }
+inline V LoadLo(const uint8_t *p) { return vcombine_u8(vld1_u8(p), vdup_n_u8(0)); }
 inline V ZipLo8(V a, V b) { return vzip1q_u8(a, b); }
 inline V ZipHi8(V a, V b) { return vzip2q_u8(a, b); }
 inline V ZipLo16(V a, V b) {
@@ -58,6 +63,12 @@ inline V ZipLo16(V a, V b) {
 }
 inline V ZipHi16(V a, V b) {
   return vreinterpretq_u8_u16(vzip2q_u16(vreinterpretq_u16_u8(a), vreinterpretq_u16_u8(b)));
+}
+inline V ZipLo64(V a, V b) {
+  return vreinterpretq_u8_u64(vzip1q_u64(vreinterpretq_u64_u8(a), vreinterpretq_u64_u8(b)));
+}
+inline V ZipHi64(V a, V b) {
+  return vreinterpretq_u8_u64(vzip2q_u64(vreinterpretq_u64_u8(a), vreinterpretq_u64_u8(b)));
 }
 inline V Swap16(V v) { return vrev16q_u8(v); }
 inline V Reverse16(V v) {
