@@ -253,8 +253,8 @@ void RegisterFrames(const Size &s, int angle) {
       MergeVu(f, angle);
     });
     Add(group, s, angle, "memcpy", n, [=](Frame &f) {
-      memcpy(f.dst.data(), f.y.data(), n - f.nv12.size()),
-          memcpy(f.chroma(), f.nv12.data(), f.nv12.size());
+      memcpy(f.dst.data(), f.y.data(), f.y.size());
+      memcpy(f.chroma(), f.nv12.data(), f.nv12.size());
     });
   }
 }
@@ -269,20 +269,25 @@ int main(int argc, char **argv) {
       RegisterFrames(s, angle);
     }
   }
-  // Medians of 5 short repetitions unless the command line says otherwise.
+  // Medians of 5 short repetitions, interleaved in random order so that a
+  // slow spell of a shared machine spreads over all the rows, unless the
+  // command line says otherwise.
   std::vector<char *> args(argv, argv + argc);
   std::string reps = "--benchmark_repetitions=5", aggr = "--benchmark_report_aggregates_only=true",
-              minTime = "--benchmark_min_time=0.05";
-  bool hasReps = false, hasMin = false;
+              minTime = "--benchmark_min_time=0.05",
+              interleave = "--benchmark_enable_random_interleaving=true";
+  bool hasReps = false, hasMin = false, hasInterleave = false;
   for (int k = 1; k < argc; ++k) {
     hasReps |= strncmp(argv[k], "--benchmark_repetitions", 23) == 0;
     hasMin |= strncmp(argv[k], "--benchmark_min_time", 20) == 0;
+    hasInterleave |= strncmp(argv[k], "--benchmark_enable_random_interleaving", 38) == 0;
   }
   if (!hasReps) {
     args.push_back(&reps[0]);
     args.push_back(&aggr[0]);
   }
   if (!hasMin) args.push_back(&minTime[0]);
+  if (!hasInterleave) args.push_back(&interleave[0]);
   int n = static_cast<int>(args.size());
   benchmark::Initialize(&n, args.data());
   RatioReporter reporter;
