@@ -272,7 +272,8 @@ ZV_API void setImageSendStatus(int32_t status);
 /* ==== 9. Quality decision =================================================
  * Per received frame: flags bit 0 is the caller's verdict, bit 1 asks to judge
  * by the accumulated figure m_Qdn. Returns 0 or 1. */
-ZV_API int videoPlaybackDecider(uint32_t flags, int32_t blockCount, int32_t width, int32_t height);
+ZV_API int videoPlaybackDecider(uint32_t flags, int32_t blockCount, int32_t width,
+                                int32_t height);
 
 #ifdef __cplusplus
 }
