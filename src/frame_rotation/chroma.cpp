@@ -59,25 +59,22 @@ bool QuarterTurn(const RotateFrameDesc &d, bool clockwise) {
 #if ZV_ROTATION_SIMD
   const Layout l = Classify(d);
   const Geometry g = Measure(d);
-  uint8_t *dst = d.pDstChroma;
-  ptrdiff_t ds = g.ds;
-  if (!clockwise) {
-    dst += (g.w2 - 1) * g.ds;
-    ds = -g.ds;
-  }
+  const bool pairs =
+      l.kind == Kind::kPairs && g.h2 >= zv::kern::kPairTileRows && g.w2 >= zv::kern::kPairTileCols;
+  const bool planar = l.kind == Kind::kPlanar && g.h2 >= zv::kern::kPlanarTileRows &&
+                      g.w2 >= zv::kern::kPlanarTileCols;
+  if (!pairs && !planar) return false;
+  uint8_t *dst = clockwise ? d.pDstChroma : d.pDstChroma + (g.w2 - 1) * g.ds;
+  const ptrdiff_t ds = clockwise ? g.ds : -g.ds;
   const ptrdiff_t first = clockwise ? g.h2 - 1 : 0;  // source row of transpose row 0
   const ptrdiff_t step = clockwise ? -1 : 1;
-  if (l.kind == Kind::kPairs && g.h2 >= zv::kern::kPairTileRows &&
-      g.w2 >= zv::kern::kPairTileCols) {
+  if (pairs) {
     zv::kern::TransposePairs(dst, ds, l.pairs + first * g.rs, step * g.rs, g.h2, g.w2, l.swap);
-    return true;
-  }
-  if (l.kind == Kind::kPlanar && g.h2 >= zv::kern::kPlanarTileRows &&
-      g.w2 >= zv::kern::kPlanarTileCols) {
+  } else {
     zv::kern::TransposePlanarToPairs(dst, ds, d.pSrcCr + first * g.crRs, step * g.crRs,
                                      d.pSrcCb + first * g.cbRs, step * g.cbRs, g.h2, g.w2);
-    return true;
   }
+  return true;
 #else
   (void)d;
   (void)clockwise;
