@@ -31,20 +31,20 @@ ZV_AVX2 inline W LoadTwo(const uint8_t *lo, const uint8_t *hi) {
 ZV_AVX2 inline void Tile16x16(uint8_t *d, ptrdiff_t ds, const uint8_t *s, ptrdiff_t ss) {
   W r[8];
 #pragma GCC unroll 8
-  for (int k = 0; k < 8; ++k) r[k] = LoadTwo(s + k * ss, s + (k + 8) * ss);
+  for (ptrdiff_t k = 0; k < 8; ++k) r[k] = LoadTwo(s + k * ss, s + (k + 8) * ss);
 #pragma GCC unroll 3
-  for (int stage = 0; stage < 3; ++stage) {
+  for (ptrdiff_t stage = 0; stage < 3; ++stage) {
     W t[8];
 #pragma GCC unroll 4
-    for (int k = 0; k < 4; ++k) {
+    for (ptrdiff_t k = 0; k < 4; ++k) {
       t[2 * k] = _mm256_unpacklo_epi8(r[k], r[k + 4]);
       t[2 * k + 1] = _mm256_unpackhi_epi8(r[k], r[k + 4]);
     }
 #pragma GCC unroll 8
-    for (int k = 0; k < 8; ++k) r[k] = t[k];
+    for (ptrdiff_t k = 0; k < 8; ++k) r[k] = t[k];
   }
 #pragma GCC unroll 8
-  for (int k = 0; k < 8; ++k) {
+  for (ptrdiff_t k = 0; k < 8; ++k) {
     const W rows = _mm256_permute4x64_epi64(r[k], 0xD8);
     _mm_storeu_si128(reinterpret_cast<__m128i *>(d + 2 * k * ds), _mm256_castsi256_si128(rows));
     _mm_storeu_si128(reinterpret_cast<__m128i *>(d + (2 * k + 1) * ds),

@@ -117,13 +117,13 @@ void TransposeBytes128(uint8_t *dst, ptrdiff_t dstStride, const uint8_t *src, pt
   WalkTiles<kByteTileRows, kByteTileCols>(rows, cols, kBlockBytes, [&](ptrdiff_t i, ptrdiff_t j) {
     const uint8_t *s = src + i * srcStride + j;
     V a[8], b[8];
-    LoadRows(a, [&](int k) { return simd::Load(s + k * srcStride); });
+    LoadRows(a, [&](ptrdiff_t k) { return simd::Load(s + k * srcStride); });
     Shuffle<ByteLanes>(a);
-    LoadRows(b, [&](int k) { return simd::Load(s + (k + 8) * srcStride); });
+    LoadRows(b, [&](ptrdiff_t k) { return simd::Load(s + (k + 8) * srcStride); });
     Shuffle<ByteLanes>(b);
     uint8_t *d = dst + j * dstStride + i;
 #pragma GCC unroll 8
-    for (int k = 0; k < 8; ++k) {
+    for (ptrdiff_t k = 0; k < 8; ++k) {
       simd::Store(d + (2 * k) * dstStride, simd::ZipLo64(a[k], b[k]));
       simd::Store(d + (2 * k + 1) * dstStride, simd::ZipHi64(a[k], b[k]));
     }
@@ -137,7 +137,7 @@ void TransposePairs(uint8_t *dst, ptrdiff_t dstStride, const uint8_t *src, ptrdi
         rows, cols, kBlockBytes / 2, [&](ptrdiff_t i, ptrdiff_t j) {
           const uint8_t *s = src + i * srcStride + 2 * j;
           V r[8];
-          LoadRows(r, [&](int k) { return swapBytes(simd::Load(s + k * srcStride)); });
+          LoadRows(r, [&](ptrdiff_t k) { return swapBytes(simd::Load(s + k * srcStride)); });
           Shuffle<PairLanes>(r);
           StoreRows(dst + j * dstStride + 2 * i, dstStride, r);
         });
@@ -157,7 +157,7 @@ void TransposePlanarToPairs(uint8_t *dst, ptrdiff_t dstStride, const uint8_t *cr
       rows, cols, kBlockBytes / 2, [&](ptrdiff_t i, ptrdiff_t j) {
         const uint8_t *v = cr + i * crStride + j, *u = cb + i * cbStride + j;
         V r[8];
-        LoadRows(r, [&](int k) {
+        LoadRows(r, [&](ptrdiff_t k) {
           return simd::ZipLo8(simd::LoadLo(v + k * crStride), simd::LoadLo(u + k * cbStride));
         });
         Shuffle<PairLanes>(r);
