@@ -11,6 +11,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <time.h>
 
 #include <string>
 #include <vector>
@@ -73,8 +74,8 @@ class Arenas {
   Arenas()
       : after_(kSourceArena, GuardedBuffer::Guard::kAfter),
         before_(kSourceArena, GuardedBuffer::Guard::kBefore) {}
-  // `span` bytes, starting `lead` bytes in (or ending flush), filled with
-  // random bytes.
+  // `span` random bytes, ending flush against the guard page after them
+  // (atEnd) or starting flush behind the one before them.
   uint8_t *Place(size_t span, bool atEnd, Rng &rng) {
     uint8_t *p = atEnd ? after_.data() + kSourceArena - span : before_.data();
     rng.Fill(p, span);
@@ -222,13 +223,15 @@ void PlaceChroma(RotateFrameDesc *d, Layout layout, int32_t h2, int32_t w2, bool
   const int32_t cbPs = layout == Layout::kPlanar ? 1 : layout == Layout::kStride3 ? 3 : 2;
   const int32_t crRs = crPs * w2 + rng.Below(2) * (1 + rng.Below(20));
   const int32_t cbRs = cbPs * w2 + rng.Below(2) * (1 + rng.Below(20));
-  // The two planes share an arena: the one at the guard is placed last, so
-  // the other sits in front of it.
+  // The two planes share an arena, one of them (Cr when crAtGuard) flush
+  // against its guard page, after it or before it at random.
   const size_t crSpan = static_cast<size_t>((h2 - 1) * crRs + (w2 - 1) * crPs + 1);
   const size_t cbSpan = static_cast<size_t>((h2 - 1) * cbRs + (w2 - 1) * cbPs + 1);
-  uint8_t *both = arenas.Place(crSpan + cbSpan + 7, true, rng);
-  const uint8_t *cr = crAtGuard ? both + cbSpan + 7 : both;
-  const uint8_t *cb = crAtGuard ? both : both + crSpan + 7;
+  const bool atEnd = rng.Below(2) == 0;
+  uint8_t *both = arenas.Place(crSpan + cbSpan + 7, atEnd, rng);
+  const bool crFirst = atEnd != crAtGuard;  // the plane flush at the end comes second
+  const uint8_t *cr = crFirst ? both : both + cbSpan + 7;
+  const uint8_t *cb = crFirst ? both + crSpan + 7 : both;
   d->pSrcCr = start(cr, crRs);
   d->pSrcCb = start(cb, cbRs);
   d->crPixelStride = crPs;
@@ -302,7 +305,7 @@ TEST(RotationFastPaths, ChromaMatchesReference) {
 // The driver end to end: luma and chroma as the reference twins give them.
 TEST(RotationFastPaths, FrameMatchesReference) {
   Rng rng(Seed() ^ 0xF7);
-  Arenas arenas;
+  Arenas arenas, chromaArenas;
   Failures failures;
   const int32_t sizes[] = {1, 2, 5, 16, 17, 31, 32, 33, 48, 64, 65, 97, 130, 161};
   int run = 0;
@@ -322,8 +325,8 @@ TEST(RotationFastPaths, FrameMatchesReference) {
           d.yPixelStride = yPs;
           d.yRowStride = yRs;
           RotateFrameDesc chroma{};
-          // Chroma of its own arena region: place it after the luma draw.
-          static Arenas chromaArenas;
+          // The chroma in arenas of its own, so that luma and chroma can both
+          // sit against a guard page.
           PlaceChroma(&chroma, layout, h2, w2, false, run % 2 == 1, chromaArenas, rng);
           d.pSrcCr = chroma.pSrcCr;
           d.pSrcCb = chroma.pSrcCb;
