@@ -23,10 +23,8 @@
 namespace zv {
 namespace kern {
 
-// True when the kernels below are vector code; without it the entry points
-// keep to the reference loops.
-constexpr bool kHaveSimd = ZV_ROTATION_SIMD != 0;
-
+// The transposes exist only as vector code (ZV_ROTATION_SIMD); without it
+// the quarter turns keep to the reference loops.
 #if ZV_ROTATION_SIMD
 // Smallest plane each transpose takes (one tile); smaller ones go to the
 // reference loops.

@@ -10,8 +10,6 @@
 #include "frame_rotation/rotate_ref.h"
 #include "zvutils.h"
 
-using zv::kern::kHaveSimd;
-
 extern "C" {
 
 void RotateYPlaneBy0Degrees(uint8_t *pDst, const uint8_t *pSrc, int32_t height, int32_t width,
