@@ -3,7 +3,9 @@
 # are present. Runs apt-get as root, or through sudo when it is there.
 set -euo pipefail
 
-packages=(cmake make g++ libgtest-dev android-liblog-dev)
+# libyuv and Google Benchmark: the rotation oracle test and bench/ only; the
+# library links neither.
+packages=(cmake make g++ libgtest-dev android-liblog-dev libyuv-dev libbenchmark-dev)
 packages+=("$@")
 
 missing=()
