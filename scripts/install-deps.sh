@@ -4,14 +4,16 @@
 #   scripts/install-deps.sh            host build and tests
 #   scripts/install-deps.sh --checks   also the checks beyond the unit tests:
 #                                      aarch64 cross build under qemu-user
-#                                      (arm64 liblog and GoogleTest), and
-#                                      the libFuzzer targets (clang-14)
+#                                      (arm64 liblog, GoogleTest and libyuv)
+#                                      and the libFuzzer targets (clang-14)
 #   further arguments                  extra package names
 set -euo pipefail
 
-packages=(cmake make g++ libgtest-dev android-liblog-dev)
+# libyuv and Google Benchmark: the rotation oracle test and bench/ only; the
+# library links neither.
+packages=(cmake make g++ libgtest-dev android-liblog-dev libyuv-dev libbenchmark-dev)
 cross=(g++-aarch64-linux-gnu binutils-aarch64-linux-gnu qemu-user
-  android-liblog-dev:arm64 libgtest-dev:arm64)
+  android-liblog-dev:arm64 libgtest-dev:arm64 libyuv-dev:arm64)
 fuzz=(clang-14 libclang-rt-14-dev)
 for arg in "$@"; do
   case "$arg" in
