@@ -1,5 +1,5 @@
 // Frame rotation on random geometry within the callers' limits: sizes up to
-// 40 x 40 (zero and negative included), pixel strides 1 to 3, row strides
+// 160 x 160 (zero and negative included), pixel strides 1 to 3, row strides
 // with slack and of either sign, every chroma layout and angle. Each source
 // plane sits in an allocation of exactly its extent (a stray read is caught),
 // the destination between guard bytes (a stray write is caught), and the
@@ -90,9 +90,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   static const int32_t kAngles[] = {0, 90, 180, 270, 45, 360, -90};
   zv_fuzz::Input in(data, size);
   capture::Reset();
-  logPriorityValue = static_cast<uint16_t>(in.Byte() & 0x10);  // traces on or off
-  const int32_t height = in.Range(-1, 40);
-  const int32_t width = in.Range(-1, 40);
+  const uint8_t mode = in.Byte();
+  logPriorityValue = static_cast<uint16_t>(mode & 0x10);  // traces on or off
+  // Mostly small frames; now and then ones that span several of the fast
+  // paths' 64 x 64 blocks.
+  const int32_t maxSize = (mode & 0x80) != 0 ? 160 : 40;
+  const int32_t height = in.Range(-1, maxSize);
+  const int32_t width = in.Range(-1, maxSize);
   const uint8_t a = in.Byte();
   const int32_t angle = a < 224 ? kAngles[a % 7] : in.Int<int32_t>();
   const int32_t h2 = (height + 1) / 2;
