@@ -28,9 +28,11 @@ for t in "${targets[@]}"; do
   mkdir -p "$work/$t"
   cp fuzz/corpus/"$t"/* "$work/$t"/
   [ -d fuzz/regressions/"$t" ] && cp fuzz/regressions/"$t"/* "$work/$t"/
-  echo "== fuzz $t for ${seconds}s"
+  # fuzz/<target>.options: further libFuzzer flags of one target.
+  read -r -a extra <<<"$(cat fuzz/"$t".options 2>/dev/null || true)"
+  echo "== fuzz $t for ${seconds}s ${extra[*]:-}"
   if build/fuzz/fuzz/fuzz_"$t" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
-      -print_final_stats=1 -artifact_prefix="$artifacts/$t-" "$work/$t" \
+      -print_final_stats=1 -artifact_prefix="$artifacts/$t-" ${extra[@]+"${extra[@]}"} "$work/$t" \
       >"$work/$t.log" 2>&1; then
     grep -E "^stat::number_of_executed_units|^Done" "$work/$t.log" || true
   else
