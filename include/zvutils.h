@@ -213,37 +213,88 @@ ZV_API void RotateUVPlaneBy270Degrees(const RotateFrameDesc *pDesc);
  * first, chroma pairs behind it. Writes pDstChroma and dstChromaRowStride
  * into the caller's record, then calls RotateUVPlane (so planar and NV21-order
  * chroma are left to the caller, see above). */
-ZV_API void RotateYUVPlanesByMountAngle(uint8_t *pDst, RotateFrameDesc *pDesc,
-                                        int32_t mountAngle);
+ZV_API void RotateYUVPlanesByMountAngle(uint8_t *pDst, RotateFrameDesc *pDesc, int32_t mountAngle);
 
 /* ==== 8. Pacing and synchronisation =======================================
- * Thin wrappers return the platform's result unchanged. Deadlines of the
- * timed operations lie on CLOCK_REALTIME; timeouts are milliseconds. */
+ * Thin wrappers return the platform's result unchanged and work without
+ * zvLogInit. Timeouts are milliseconds; the deadlines of the timed operations
+ * are absolute CLOCK_REALTIME times (as sem_timedwait and
+ * pthread_mutex_timedlock require), so a step of the wall clock during a wait
+ * moves its end.
+ *
+ * Choice: a deadline is exact for every timeout. The timeout is split into
+ * whole seconds and a millisecond remainder before it is added to the clock
+ * reading, so timeouts above about 9.2e12 ms (whose nanosecond count would not
+ * fit a signed 64-bit field) still give the right deadline; callers may pass up
+ * to 18,446,744,073,709 ms. A deadline past the largest time_t saturates there
+ * (tv_nsec 999,999,999) instead of wrapping into the past.
+ *
+ * Frame semaphore: process-private, count 0 after sem_init_videoplay. Call
+ * sem_init_videoplay once before the first post or wait and
+ * sem_destroy_videoplay once after the last; each post releases one wait. */
 ZV_API int sem_init_videoplay(void);
 ZV_API int sem_post_videoplay(void);
-/* Waits at most 300 ms: 0 when a count was taken, -1 otherwise (no retry). */
+/* Waits at most 300 ms: 0 when a count was taken, -1 otherwise (timeout,
+ * signal or refused wait; never retried). A failure is traced under priority
+ * bit 16 as "[RIVUDORazo]sem_timedwait_videoplay %d" with the wait's result.
+ * Choice: errno is the wait's own after the trace. */
 ZV_API int sem_timedwait_videoplay(void);
 ZV_API int sem_destroy_videoplay(void);
-/* Timed lock of a caller's mutex: 0, or an error number (ETIMEDOUT). */
+/* Timed lock of a caller's initialised mutex: 0, or an error number
+ * (ETIMEDOUT when the deadline passed). A timeout of 0 answers at once.
+ * Nothing is traced. */
 ZV_API int mutex_timedlock(pthread_mutex_t *mutex, uint64_t timeoutMs);
-/* The library's recorder mutex (not recursive). Usable from load until
- * zvLogDeInit and again after the next zvLogInit. */
+/* The library's recorder mutex: default attributes, not recursive; the thread
+ * that locked it unlocks it. Usable from load until zvLogDeInit and again
+ * after the next zvLogInit.
+ * recorder_mutex_timedlock first traces "waiting for timedlock %lu ms" under
+ * priority bit 2 (the diagnostic message carries the low 32 bits of the
+ * timeout), then reads the clock, so time spent in the trace does not shorten
+ * the wait. It releases log_write_mutex before it tries the recorder mutex;
+ * a caller holding the recorder mutex may trace (order: recorder mutex, then
+ * log_write_mutex), never the reverse. */
 ZV_API int recorder_mutex_lock(void);
 ZV_API int recorder_mutex_unlock(void);
 ZV_API int recorder_mutex_timedlock(uint64_t timeoutMs);
-/* CLOCK_MONOTONIC in milliseconds; the reading is copied to `out` unless NULL. */
+/* CLOCK_MONOTONIC in milliseconds (seconds * 1000 + nanoseconds / 1e6,
+ * truncated), whatever the name says: it counts from an arbitrary start and
+ * ignores wall-clock steps. The reading is copied to `out` unless NULL. */
 ZV_API int64_t getCurrentSystemTime(struct timespec *out);
-/* 1 when `now` (ns) has reached one frame period at `fps`, less 10 ms, after
- * `reference` (ns); 0 before it. */
+/* `now` and `reference` in nanoseconds; the test works in whole microseconds.
+ * With period = 1,000,000 / fps (truncated; 0 for fps 0 or above 1,000,000)
+ * and X = now / 1000 + 10,000 - (reference / 1000 + period) in exact
+ * arithmetic, the result is 1 exactly when 0 <= X < 9,223,372,036,854,775,
+ * i.e. `now` has reached one frame period less 10 ms after `reference`. This
+ * holds also when that due time lies before time zero (the computation is
+ * unsigned 64-bit, modulo 2^64). */
 ZV_API int skipFrame(uint64_t now, uint64_t reference, uint32_t fps);
+/* imagesSendState, read or written as one aligned 32-bit value, no lock. */
 ZV_API int32_t getImageSendStatus(void);
 ZV_API void setImageSendStatus(int32_t status);
 
 /* ==== 9. Quality decision =================================================
- * Per received frame: flags bit 0 is the caller's verdict, bit 1 asks to judge
- * by the accumulated figure m_Qdn. Returns 0 or 1. */
-ZV_API int videoPlaybackDecider(uint32_t flags, int32_t blockCount, int32_t width,
-                                int32_t height);
+ * Per received frame; returns 0 or 1. Bits of `flags` above bit 1 are ignored.
+ *   bit 1 clear            the answer is bit 0; nothing else happens
+ *   bit 1 set, bit 0 clear m_Qdn = 0, answer 0
+ *   both set, a size 0     answer 1, m_Qdn kept (the frame cannot be judged)
+ *   both set               term = blockCount * 25,600 / (width * height),
+ *                          64-bit, truncated toward zero (per cent of the
+ *                          picture the 16 x 16 blocks cover, not capped);
+ *                          m_Qdn = (m_Alpha + 1) * m_Qdn + term in single
+ *                          precision, each operation rounded on its own (no
+ *                          fused multiply-add), then truncated and saturated
+ *                          to 0 .. 4,294,967,295 (negative or NaN give 0);
+ *                          traced under priority bit 16 as
+ *                          "[RIVUDORazo]Qdn %d Tqd %d"; the answer is
+ *                          m_Qdn > m_Tqd, compared unsigned
+ * m_Tqd and m_Alpha are read afresh at each call. m_Qdn is updated without a
+ * lock: callers make one call at a time.
+ *
+ * Choice: callers keep width * height within the signed 32-bit range; the
+ * library forms the product in 64 bits, which is the same there and keeps a
+ * size pair beyond it defined (no overflow, and never a zero divisor such as
+ * 65536 * 65536 would give in 32 bits). */
+ZV_API int videoPlaybackDecider(uint32_t flags, int32_t blockCount, int32_t width, int32_t height);
 
 #ifdef __cplusplus
 }

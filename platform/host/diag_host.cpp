@@ -59,12 +59,13 @@ struct VaArgs {
 template <typename Args>
 void SendMessage(const DiagMsgDesc *desc, Args &args) {
   char line[kLineMax];
-  int head = snprintf(line, sizeof line, "diag ssid=%u mask=%u %s:%u: ",
-                      static_cast<unsigned>(desc->subsystemId), static_cast<unsigned>(desc->mask),
-                      desc->file != nullptr ? desc->file : "?", static_cast<unsigned>(desc->line));
+  int head = snprintf(line, sizeof line,
+                      "diag ssid=%u mask=%u %s:%u: ", static_cast<unsigned>(desc->subsystemId),
+                      static_cast<unsigned>(desc->mask), desc->file != nullptr ? desc->file : "?",
+                      static_cast<unsigned>(desc->line));
   if (head < 0) head = 0;
-  size_t len = static_cast<size_t>(head) < sizeof line - 2 ? static_cast<size_t>(head)
-                                                           : sizeof line - 2;
+  size_t len =
+      static_cast<size_t>(head) < sizeof line - 2 ? static_cast<size_t>(head) : sizeof line - 2;
   len += zv_host::FormatDiagMessage(line + len, sizeof line - 1 - len,
                                     desc->format != nullptr ? desc->format : "", args);
   line[len++] = '\n';
@@ -158,8 +159,9 @@ ZV_HOST_API void log_commit(void *packet) {
   // One line, written under the sink lock in pieces so long payloads fit.
   static const char kHex[] = "0123456789abcdef";
   char piece[kLineMax];
-  int n = snprintf(piece, sizeof piece, "diag packet code=0x%x length=%u payload=",
-                   static_cast<unsigned>(code), static_cast<unsigned>(payloadLen));
+  int n = snprintf(piece, sizeof piece,
+                   "diag packet code=0x%x length=%u payload=", static_cast<unsigned>(code),
+                   static_cast<unsigned>(payloadLen));
   pthread_mutex_lock(&g_sink_mutex);
   if (g_sink >= 0) {
     WriteAll(g_sink, piece, n > 0 ? static_cast<size_t>(n) : 0);

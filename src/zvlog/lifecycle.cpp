@@ -27,6 +27,11 @@ namespace {
 
 constexpr const char kTag[] = "REVIZE";
 
+// atoi's answer without its undefined behaviour on out-of-range text: strtol
+// clamps to the long range and the narrowing keeps the low bits, which is
+// what the platform's atoi gives too.
+int32_t ParseInt(const char *text) { return static_cast<int32_t>(strtol(text, nullptr, 10)); }
+
 // Both mutexes start statically initialised, hence live. zvLogDeInit destroys
 // them; only then may zvLogInit initialise them again: re-initialising a live
 // mutex that another thread holds would corrupt it.
@@ -41,9 +46,9 @@ void zvLogInit(int32_t logPriority) {
   char value[PROP_VALUE_MAX];
 
   property_get("persist.vendor.ims.vt.enableadb", value, "0");
-  adbLogPropertyValue = static_cast<uint16_t>(atoi(value));
+  adbLogPropertyValue = static_cast<uint16_t>(zv::ParseInt(value));
   property_get("persist.vendor.ims.quality_threshold", value, "50");
-  m_Tqd = static_cast<uint32_t>(atoi(value));
+  m_Tqd = static_cast<uint32_t>(zv::ParseInt(value));
   property_get("persist.vendor.ims.quality_prop_factor", value, "0.1");
   m_Alpha = static_cast<float>(atof(value));
   m_Qdn = 0;

@@ -15,7 +15,7 @@ struct Route {
   const char *androidFormat;  // nullptr: no Android line
   bool androidAlways;         // false: only while mirroring
   Diag diag;
-  bool diagAlways;            // false: only while mirroring
+  bool diagAlways;  // false: only while mirroring
 };
 
 bool LookUp(uint32_t priority, Route *route) {

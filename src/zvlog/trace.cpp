@@ -48,8 +48,10 @@ void Emit(const TraceRecord &rec, uint64_t value) {
 }
 
 // Two values go through msg_send_var: process id, thread id and both values,
-// each widened to 64 bits (signed ones sign-extended).
-void Emit(const TraceRecord &rec, int32_t a, int32_t b) {
+// each widened to 64 bits (the signed ones sign-extended, the unsigned ones
+// zero-extended, which the cast to int64_t does for both).
+template <typename T>
+inline void EmitPair(const TraceRecord &rec, T a, T b) {
   SendLocked([&](uint32_t pid, uint32_t tid) {
     msg_send_var(&rec.diag, 4, static_cast<int64_t>(static_cast<int32_t>(pid)),
                  static_cast<int64_t>(static_cast<int32_t>(tid)), static_cast<int64_t>(a),
@@ -58,14 +60,8 @@ void Emit(const TraceRecord &rec, int32_t a, int32_t b) {
   if (Mirroring()) __android_log_print(ANDROID_LOG_ERROR, kTag, rec.text, a, b);
 }
 
-void Emit(const TraceRecord &rec, uint32_t a, uint32_t b) {
-  SendLocked([&](uint32_t pid, uint32_t tid) {
-    msg_send_var(&rec.diag, 4, static_cast<int64_t>(static_cast<int32_t>(pid)),
-                 static_cast<int64_t>(static_cast<int32_t>(tid)), static_cast<uint64_t>(a),
-                 static_cast<uint64_t>(b));
-  });
-  if (Mirroring()) __android_log_print(ANDROID_LOG_ERROR, kTag, rec.text, a, b);
-}
+void Emit(const TraceRecord &rec, int32_t a, int32_t b) { EmitPair(rec, a, b); }
+void Emit(const TraceRecord &rec, uint32_t a, uint32_t b) { EmitPair(rec, a, b); }
 
 }  // namespace trace_detail
 }  // namespace zv

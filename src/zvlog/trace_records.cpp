@@ -12,8 +12,9 @@ constexpr const char kFile[] = "src/zvlog/trace_records.cpp";
 
 // The diagnostic format is the Android text in double quotes behind the
 // process and thread id, so one literal feeds both.
-#define ZV_TRACE_RECORD(name, mask, text) \
-  const TraceRecord name = {{__LINE__, kSubsystemId, mask, "[REVIZE] %d %d \"" text "\"", kFile}, text}
+#define ZV_TRACE_RECORD(name, mask, text)                                                         \
+  const TraceRecord name = {{__LINE__, kSubsystemId, mask, "[REVIZE] %d %d \"" text "\"", kFile}, \
+                            text}
 
 ZV_TRACE_RECORD(kTraceInitReport, kMaskReport, "enableImsADB %d, log_priority value %d");
 ZV_TRACE_RECORD(kTraceUvPlanar, kMaskTrace,

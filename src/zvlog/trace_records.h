@@ -11,17 +11,17 @@ namespace zv {
 extern const TraceRecord kTraceInitReport;
 
 // Frame rotation, chroma layout tests and the half turn.
-extern const TraceRecord kTraceUvPlanar;        // no value
-extern const TraceRecord kTraceUvAlreadyNv21;   // no value
-extern const TraceRecord kTraceUvGeneric;       // no value
-extern const TraceRecord kTraceUv180;           // width, height
+extern const TraceRecord kTraceUvPlanar;       // no value
+extern const TraceRecord kTraceUvAlreadyNv21;  // no value
+extern const TraceRecord kTraceUvGeneric;      // no value
+extern const TraceRecord kTraceUv180;          // width, height
 // Frame rotation driver.
-extern const TraceRecord kTraceMountAngle;      // mountAngle
+extern const TraceRecord kTraceMountAngle;  // mountAngle
 // Playback pacing.
-extern const TraceRecord kTraceSemWaitFailed;   // wait result
-extern const TraceRecord kTraceRecorderWait;    // timeoutMs (64-bit)
+extern const TraceRecord kTraceSemWaitFailed;  // wait result
+extern const TraceRecord kTraceRecorderWait;   // timeoutMs (64-bit)
 // Quality decider.
-extern const TraceRecord kTraceQualityFigure;   // m_Qdn, m_Tqd
+extern const TraceRecord kTraceQualityFigure;  // m_Qdn, m_Tqd
 
 }  // namespace zv
 

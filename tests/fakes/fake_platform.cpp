@@ -116,8 +116,8 @@ std::vector<DiagCall> DiagCalls() {
 std::vector<DiagCall> DiagSends() {
   std::vector<DiagCall> sends;
   for (auto &c : DiagCalls()) {
-    if (c.kind == DiagKind::kSend2 || c.kind == DiagKind::kSend3 ||
-        c.kind == DiagKind::kSendVar || c.kind == DiagKind::kSprintf) {
+    if (c.kind == DiagKind::kSend2 || c.kind == DiagKind::kSend3 || c.kind == DiagKind::kSendVar ||
+        c.kind == DiagKind::kSprintf) {
       sends.push_back(c);
     }
   }
@@ -219,7 +219,13 @@ void log_commit(void *buffer) {
     }
   }
   const auto *bytes = static_cast<const uint8_t *>(buffer);
-  fake::Record({DiagKind::kCommit, nullptr, 0, {}, "", code, length,
+  fake::Record({DiagKind::kCommit,
+                nullptr,
+                0,
+                {},
+                "",
+                code,
+                length,
                 std::vector<uint8_t>(bytes, bytes + length)});
   free(buffer);
 }

@@ -22,9 +22,9 @@ struct DiagCall {
   const DiagMsgDesc *desc;  // sends only
   uint32_t count;           // msg_send_var's count
   std::vector<int64_t> values;
-  std::string text;         // the record's format expanded with the values
-  uint32_t code;            // log_alloc / log_commit
-  uint32_t length;          // log_alloc total length
+  std::string text;            // the record's format expanded with the values
+  uint32_t code;               // log_alloc / log_commit
+  uint32_t length;             // log_alloc total length
   std::vector<uint8_t> bytes;  // log_commit: the whole buffer
   bool logLockHeld = false;    // log_write_mutex was held during the call
 };

@@ -1,9 +1,9 @@
+#include "diag_format.h"
+
 #include <gtest/gtest.h>
 #include <string.h>
 
 #include <vector>
-
-#include "diag_format.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
+#include "properties_file.h"
+
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <unistd.h>
 
 #include <string>
-
-#include "properties_file.h"
 
 namespace {
 
@@ -72,8 +72,8 @@ class PropertiesFileOnDisk : public ::testing::Test {
 
 TEST_F(PropertiesFileOnDisk, FindsKeysAcrossChunks) {
   char value[92];
-  ASSERT_TRUE(FindPropertyInFile(path_.c_str(), "persist.vendor.ims.vt.enableadb", value,
-                                 sizeof value));
+  ASSERT_TRUE(
+      FindPropertyInFile(path_.c_str(), "persist.vendor.ims.vt.enableadb", value, sizeof value));
   EXPECT_STREQ(value, "1");
   ASSERT_TRUE(FindPropertyInFile(path_.c_str(), "k299", value, sizeof value));
   EXPECT_STREQ(value, "v299");

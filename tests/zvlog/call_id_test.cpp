@@ -46,14 +46,14 @@ TEST(ZvLogEquipCallId, NumberOrFirstFourBytes) {
   };
   const Case cases[] = {
       {"12345", 12345},
-      {"4294967297", 1},                             // 2^32 + 1: low 32 bits
-      {"4294967296", Le(0x34, 0x32, 0x39, 0x34)},    // 2^32: low bits zero
+      {"4294967297", 1},                           // 2^32 + 1: low 32 bits
+      {"4294967296", Le(0x34, 0x32, 0x39, 0x34)},  // 2^32: low bits zero
       {"abcd", Le(0x61, 0x62, 0x63, 0x64)},
       {"abcdef", Le(0x61, 0x62, 0x63, 0x64)},
       {"abc", Le(0x61, 0x62, 0x63, 0)},
       {" 42", Le(0x20, 0x34, 0x32, 0)},
       {"\xff\x80xy", Le(0xff, 0x80, 0x78, 0x79)},  // high bytes are not sign-extended
-      {"0", Le(0x30, 0, 0, 0)},                       // nothing past the NUL is read
+      {"0", Le(0x30, 0, 0, 0)},                    // nothing past the NUL is read
       {"00", Le(0x30, 0x30, 0, 0)},
       {"", 0},
       {nullptr, 0},

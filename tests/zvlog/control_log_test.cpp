@@ -59,16 +59,15 @@ TEST_F(ControlLogTest, EachCallAppendsOneLittleEndianRecord) {
   EXPECT_LE(stamp, after);
 
   std::vector<uint8_t> first;
-  for (uint32_t v : {static_cast<uint32_t>(getpid()), static_cast<uint32_t>(gettid()), 1u, 2u, 3u,
-                     4u, 5u}) {
+  for (uint32_t v :
+       {static_cast<uint32_t>(getpid()), static_cast<uint32_t>(gettid()), 1u, 2u, 3u, 4u, 5u}) {
     const auto le = Le32(v);
     first.insert(first.end(), le.begin(), le.end());
   }
   EXPECT_EQ(std::vector<uint8_t>(bytes.begin() + 4, bytes.begin() + 32), first);
 
-  const std::vector<uint8_t> second = {0xff, 0xff, 0xff, 0xff, 0x00, 0x00, 0x00, 0x80,
-                                       0x00, 0x00, 0x00, 0x00, 0xff, 0xff, 0xff, 0x7f,
-                                       0x04, 0x03, 0x02, 0x01};
+  const std::vector<uint8_t> second = {0xff, 0xff, 0xff, 0xff, 0x00, 0x00, 0x00, 0x80, 0x00, 0x00,
+                                       0x00, 0x00, 0xff, 0xff, 0xff, 0x7f, 0x04, 0x03, 0x02, 0x01};
   EXPECT_EQ(std::vector<uint8_t>(bytes.begin() + 44, bytes.end()), second);
 }
 

@@ -42,7 +42,8 @@ TEST_F(DiagChannelTest, RegistersOnceAndAnswersTheSameFlagAfterwards) {
 TEST_F(DiagChannelTest, OnlyTheLowEightBitsOfTheResultCount) {
   fake::SetRegisterResult(0x1FF);
   EXPECT_EQ(zvLogDiagInit(), 0xFF);
-  EXPECT_EQ(DiagLibLines().back(), "zvLogDiagInit <== result : 255; log_write_mutex is Initialized");
+  EXPECT_EQ(DiagLibLines().back(),
+            "zvLogDiagInit <== result : 255; log_write_mutex is Initialized");
   fake::ResetLibraryState();
 
   fake::SetRegisterResult(0x100, ECONNREFUSED);
@@ -56,9 +57,9 @@ TEST_F(DiagChannelTest, RefusedRegistrationReportsErrnoAndIsRetried) {
   EXPECT_EQ(zvLogDiagInit(), 0);
   const std::string errnoLine =
       " Couldn't register with Diag LSM, errno: " + std::to_string(ECONNREFUSED) + "\n";
-  EXPECT_EQ(DiagLibLines(),
-            (std::vector<std::string>{"zvLogDiagInit ==>", errnoLine,
-                                      "zvLogDiagInit <== result : 0; log_write_mutex is Initialized"}));
+  EXPECT_EQ(DiagLibLines(), (std::vector<std::string>{
+                                "zvLogDiagInit ==>", errnoLine,
+                                "zvLogDiagInit <== result : 0; log_write_mutex is Initialized"}));
 
   fake::Reset();
   EXPECT_EQ(zvLogDiagInit(), 1);
@@ -77,11 +78,10 @@ TEST_F(DiagChannelTest, FailedDeregistrationStillUnregisters) {
   fake::Reset();
   fake::SetDeregisterResult(0x300, EIO);  // low 8 bits 0: failure
   EXPECT_EQ(zvLogDiagDeInit(), 0);
-  EXPECT_EQ(DiagLibLines(),
-            (std::vector<std::string>{
-                "zvLogDiagDeInit ==>",
-                " Couldn't able to deinit Diag LSM, errno: " + std::to_string(EIO) + "\n",
-                "zvLogDiagDeInit <=="}));
+  EXPECT_EQ(DiagLibLines(), (std::vector<std::string>{"zvLogDiagDeInit ==>",
+                                                      " Couldn't able to deinit Diag LSM, errno: " +
+                                                          std::to_string(EIO) + "\n",
+                                                      "zvLogDiagDeInit <=="}));
   zvLogDiagPrint("after deinit");
   EXPECT_TRUE(fake::DiagSends().empty());
 
@@ -128,8 +128,8 @@ TEST_F(DiagChannelTest, PacketCopiesThePayloadBehindTheUntouchedHeader) {
   EXPECT_EQ(calls[0].code, 100u);
   EXPECT_EQ(calls[0].length, 20u);
   ASSERT_EQ(calls[1].kind, DiagKind::kCommit);
-  const std::vector<uint8_t> expected = {0xA5, 0xA5, 0xA5, 0xA5, 0xA5, 0xA5, 0xA5,
-                                         0xA5, 0xA5, 0xA5, 0xA5, 0xA5, 1, 2, 3, 4, 5, 6, 7, 8};
+  const std::vector<uint8_t> expected = {0xA5, 0xA5, 0xA5, 0xA5, 0xA5, 0xA5, 0xA5, 0xA5, 0xA5, 0xA5,
+                                         0xA5, 0xA5, 1,    2,    3,    4,    5,    6,    7,    8};
   EXPECT_EQ(calls[1].bytes, expected);
 }
 

@@ -1,3 +1,5 @@
+#include "zvlog/lifecycle.h"
+
 #include <errno.h>
 #include <pthread.h>
 #include <unistd.h>
@@ -6,7 +8,6 @@
 #include <thread>
 
 #include "fakes/library_fixture.h"
-#include "zvlog/lifecycle.h"
 
 namespace {
 
@@ -15,8 +16,7 @@ using fake::DiagKind;
 class LifecycleTest : public LibraryTest {};
 
 std::string ReportText(int adb, int32_t priority) {
-  return "enableImsADB " + std::to_string(adb) + ", log_priority value " +
-         std::to_string(priority);
+  return "enableImsADB " + std::to_string(adb) + ", log_priority value " + std::to_string(priority);
 }
 
 struct SwitchCase {
@@ -26,8 +26,8 @@ struct SwitchCase {
 };
 
 TEST_F(LifecycleTest, MirrorSwitchIsReportedAsReadThenReducedToItsLowestBit) {
-  const SwitchCase cases[] = {{nullptr, 0, 0}, {"1", 1, 1}, {"3", 3, 1},   {"2", 2, 0},
-                              {"-1", 65535, 1}, {"abc", 0, 0}, {"", 0, 0}, {"7x", 7, 1}};
+  const SwitchCase cases[] = {{nullptr, 0, 0},  {"1", 1, 1},   {"3", 3, 1}, {"2", 2, 0},
+                              {"-1", 65535, 1}, {"abc", 0, 0}, {"", 0, 0},  {"7x", 7, 1}};
   for (const auto &c : cases) {
     SCOPED_TRACE(c.property != nullptr ? c.property : "(unset)");
     fake::ResetLibraryState();
@@ -58,8 +58,7 @@ TEST_F(LifecycleTest, FirstInitLogsRegistrationThenTheReport) {
   EXPECT_EQ(sends[0].kind, DiagKind::kSprintf);
   EXPECT_EQ(sends[0].desc->mask, 8u);
   EXPECT_EQ(sends[0].desc->subsystemId, 51);
-  EXPECT_STREQ(sends[0].desc->format,
-               "[REVIZE] %d %d \"enableImsADB %d, log_priority value %d\"");
+  EXPECT_STREQ(sends[0].desc->format, "[REVIZE] %d %d \"enableImsADB %d, log_priority value %d\"");
   EXPECT_EQ(sends[0].values, (std::vector<int64_t>{getpid(), gettid(), 0, 65552}));
   EXPECT_TRUE(sends[0].logLockHeld);
 }
@@ -85,9 +84,8 @@ TEST_F(LifecycleTest, QualitySettingsComeFromProperties) {
     uint32_t tqd;
     float alpha;
   };
-  const Case cases[] = {{"-1", "0.25", 4294967295u, 0.25f},
-                        {"abc", "x", 0u, 0.0f},
-                        {"12abc", "1e-1", 12u, 0.1f}};
+  const Case cases[] = {
+      {"-1", "0.25", 4294967295u, 0.25f}, {"abc", "x", 0u, 0.0f}, {"12abc", "1e-1", 12u, 0.1f}};
   for (const auto &c : cases) {
     fake::ResetLibraryState();
     fake::SetProperty("persist.vendor.ims.quality_threshold", c.threshold);

@@ -29,8 +29,7 @@ TEST_F(TraceTest, SendsIdsFirstUnderTheLockAndMirrorsAfterIt) {
   EXPECT_EQ(sends[0].values, (std::vector<int64_t>{getpid(), gettid()}));
   EXPECT_EQ(sends[1].kind, DiagKind::kSend3);
   EXPECT_EQ(sends[1].values, (std::vector<int64_t>{getpid(), gettid(), -90}));
-  EXPECT_EQ(sends[1].text, "[REVIZE] " + std::to_string(getpid()) + " " +
-                               std::to_string(gettid()) +
+  EXPECT_EQ(sends[1].text, "[REVIZE] " + std::to_string(getpid()) + " " + std::to_string(gettid()) +
                                " \"H263 RotateYUVPlanesByMountAngle: -90\"");
   for (const auto &s : sends) EXPECT_TRUE(s.logLockHeld);
 
@@ -97,8 +96,8 @@ TEST_F(TraceTest, AfterDeInitOnlyTheAndroidLineRemains) {
 
 TEST_F(TraceTest, RecordsQuoteTheirAndroidText) {
   const zv::TraceRecord *records[] = {
-      &zv::kTraceUvPlanar,    &zv::kTraceUvAlreadyNv21, &zv::kTraceUvGeneric,
-      &zv::kTraceUv180,       &zv::kTraceMountAngle,    &zv::kTraceSemWaitFailed,
+      &zv::kTraceUvPlanar,     &zv::kTraceUvAlreadyNv21, &zv::kTraceUvGeneric,
+      &zv::kTraceUv180,        &zv::kTraceMountAngle,    &zv::kTraceSemWaitFailed,
       &zv::kTraceRecorderWait, &zv::kTraceQualityFigure, &zv::kTraceInitReport};
   for (const auto *r : records) {
     EXPECT_EQ(r->diag.subsystemId, 51);

@@ -1,0 +1,89 @@
+#include <errno.h>
+#include <semaphore.h>
+#include <unistd.h>
+
+#include <thread>
+
+#include "fakes/library_fixture.h"
+#include "timing_helpers.h"
+
+namespace {
+
+using fake::DiagKind;
+using testing_sync::Stopwatch;
+
+class FrameSemaphoreTest : public LibraryTest {
+ protected:
+  void SetUp() override {
+    LibraryTest::SetUp();
+    ASSERT_EQ(sem_init_videoplay(), 0);
+  }
+  void TearDown() override {
+    EXPECT_EQ(sem_destroy_videoplay(), 0);
+    LibraryTest::TearDown();
+  }
+};
+
+TEST_F(FrameSemaphoreTest, EachPostIsTakenByOneWaitAtOnce) {
+  StartLogging(0x10, /*mirror=*/true);
+  int count = -1;
+  ASSERT_EQ(sem_getvalue(&vt_playframe, &count), 0);
+  EXPECT_EQ(count, 0);
+
+  ASSERT_EQ(sem_post_videoplay(), 0);
+  ASSERT_EQ(sem_post_videoplay(), 0);
+  ASSERT_EQ(sem_getvalue(&vt_playframe, &count), 0);
+  EXPECT_EQ(count, 2);
+
+  Stopwatch watch;
+  EXPECT_EQ(sem_timedwait_videoplay(), 0);
+  EXPECT_EQ(sem_timedwait_videoplay(), 0);
+  EXPECT_LT(watch.ElapsedMs(), 200);
+  ASSERT_EQ(sem_getvalue(&vt_playframe, &count), 0);
+  EXPECT_EQ(count, 0);
+  EXPECT_TRUE(fake::DiagCalls().empty());
+  EXPECT_TRUE(fake::LogLines().empty());
+}
+
+TEST_F(FrameSemaphoreTest, PostFromAnotherThreadEndsTheWait) {
+  StartLogging(0x10, /*mirror=*/true);
+  Stopwatch watch;
+  int posted = -1;
+  std::thread poster([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    posted = sem_post_videoplay();
+  });
+  const int result = sem_timedwait_videoplay();
+  const int64_t waitedMs = watch.ElapsedMs();
+  poster.join();
+  EXPECT_EQ(posted, 0);
+  EXPECT_EQ(result, 0);
+  EXPECT_GE(waitedMs, 40);
+  EXPECT_TRUE(fake::LogLines().empty());
+}
+
+TEST_F(FrameSemaphoreTest, NothingPostedGivesUpAfterAbout300MsAndTraces) {
+  StartLogging(0x10, /*mirror=*/true);
+  Stopwatch watch;
+  const int result = sem_timedwait_videoplay();
+  const int err = errno;
+  const int64_t waitedMs = watch.ElapsedMs();
+
+  EXPECT_EQ(result, -1);
+  EXPECT_EQ(err, ETIMEDOUT);  // the trace leaves the wait's errno alone
+  EXPECT_GE(waitedMs, 280);
+  EXPECT_LT(waitedMs, 2000);
+
+  const auto sends = fake::DiagSends();
+  ASSERT_EQ(sends.size(), 1u);
+  EXPECT_EQ(sends[0].kind, DiagKind::kSend3);
+  EXPECT_EQ(sends[0].values, (std::vector<int64_t>{getpid(), gettid(), -1}));
+  EXPECT_EQ(sends[0].text, "[REVIZE] " + std::to_string(getpid()) + " " + std::to_string(gettid()) +
+                               " \"[RIVUDORazo]sem_timedwait_videoplay -1\"");
+  const auto lines = fake::LogLinesWithTag("REVIZE");
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].priority, 6);
+  EXPECT_EQ(lines[0].message, "[RIVUDORazo]sem_timedwait_videoplay -1");
+}
+
+}  // namespace
