@@ -25,5 +25,10 @@ write_basic_package_version_file(${PROJECT_BINARY_DIR}/zvutilsConfigVersion.cmak
 install(FILES ${PROJECT_BINARY_DIR}/zvutilsConfig.cmake
   ${PROJECT_BINARY_DIR}/zvutilsConfigVersion.cmake DESTINATION ${ZV_INSTALL_CMAKEDIR})
 
-configure_file(${PROJECT_SOURCE_DIR}/cmake/zvutils.pc.in ${PROJECT_BINARY_DIR}/zvutils.pc @ONLY)
+# zvutils.pc names the prefix given to `cmake --install --prefix`, known only
+# when installing: filled in twice, at configure time and at install time.
+set(ZV_PC_PREFIX "@ZV_PC_PREFIX@")
+configure_file(${PROJECT_SOURCE_DIR}/cmake/zvutils.pc.in ${PROJECT_BINARY_DIR}/zvutils.pc.in @ONLY)
+install(CODE "set(ZV_PC_PREFIX \"\${CMAKE_INSTALL_PREFIX}\")
+  configure_file(\"${PROJECT_BINARY_DIR}/zvutils.pc.in\" \"${PROJECT_BINARY_DIR}/zvutils.pc\" @ONLY)")
 install(FILES ${PROJECT_BINARY_DIR}/zvutils.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
