@@ -1,10 +1,14 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need; a no-op when all
 # are present. Runs apt-get as root, or through sudo when it is there.
+# Further packages come as arguments or in ZV_EXTRA_PACKAGES (blank-separated;
+# CI adds ffmpeg there for the comparison test of zvrotate).
 set -euo pipefail
 
-packages=(cmake make g++ libgtest-dev android-liblog-dev)
-packages+=("$@")
+# libpng-dev: zvrotate's previews; pkgconf: the pkg-config consumer example.
+packages=(cmake make g++ libgtest-dev android-liblog-dev libpng-dev pkgconf)
+read -r -a extra <<<"${ZV_EXTRA_PACKAGES:-}"
+packages+=("${extra[@]}" "$@")
 
 missing=()
 for p in "${packages[@]}"; do

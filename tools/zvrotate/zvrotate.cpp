@@ -37,7 +37,7 @@ int Run(int argc, char **argv) {
     return 0;
   }
 
-  FrameInput input(o.input, o.layout.frameBytes, o.output == "-");
+  FrameInput input(o.input, o.layout.frameBytes, OutputFile::WritesDirectly(o.output));
   OutputFile output(o.output);
   std::unique_ptr<OutputFile> preview;
   if (!o.preview.empty()) preview = std::make_unique<OutputFile>(o.preview);

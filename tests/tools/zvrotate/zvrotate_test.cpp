@@ -196,6 +196,31 @@ TEST(ZvrotateOutput, ReplacesAnExistingOutputAndLeavesNoTemporaryFile) {
   EXPECT_EQ(dir.Names(), (std::set<std::string>{"in.yuv", "out.nv21"}));
 }
 
+TEST(ZvrotateOutput, FollowsALinkAndWritesIntoAPipeInPlace) {
+  ScratchDir dir;
+  const std::vector<Picture> frames = {RandomPicture(6, 4, 7), RandomPicture(6, 4, 8)};
+  dir.Write("in.yuv", Pack(frames, Named("yv12", 6, 4)));
+  const std::vector<uint8_t> want = ExpectedNv21(frames, 90);
+
+  // The file a link names is replaced; the link stays a link.
+  dir.Write("real.nv21", {'o', 'l', 'd'});
+  RunResult r = dir.Run(
+      "ln -s real.nv21 link.nv21 && zvrotate -s 6x4 -l yv12 -a 90 in.yuv "
+      "link.nv21 && test -L link.nv21");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(dir.Read("real.nv21"), want);
+
+  // A pipe (like /dev/null, a device) cannot be renamed over; it is written
+  // directly and stays a pipe.
+  r = dir.Run(
+      "mkfifo pipe && { cat pipe > piped.nv21 & } && zvrotate -s 6x4 -l yv12 -a 90 in.yuv "
+      "pipe && wait && test -p pipe");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(dir.Read("piped.nv21"), want);
+  EXPECT_EQ(dir.Names(),
+            (std::set<std::string>{"in.yuv", "real.nv21", "link.nv21", "pipe", "piped.nv21"}));
+}
+
 // ---- Bad input: one line, status 2, nothing written ------------------------
 
 struct BadCase {
