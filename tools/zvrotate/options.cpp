@@ -119,7 +119,7 @@ Options ParseOptions(int argc, char **argv) {
       const size_t eq = arg.find('=');
       if (eq != std::string::npos) {
         value = arg.substr(eq + 1);
-        arg = arg.substr(0, eq);
+        arg.resize(eq);
         hasValue = true;
       }
     }

@@ -76,9 +76,9 @@ void OutputFile::Commit() {
     committed_ = true;
     return;
   }
-  FILE *stream = stream_;
+  FILE *file = stream_;
   stream_ = nullptr;
-  if (fclose(stream) != 0) Fail(errno);
+  if (fclose(file) != 0) Fail(errno);
   if (!temp_.empty() && rename(temp_.c_str(), target_.c_str()) != 0) Fail(errno);
   committed_ = true;
 }

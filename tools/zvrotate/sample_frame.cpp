@@ -39,6 +39,7 @@ int CrOf(const Rgb &c) { return 112 * c.r - 94 * c.g - 18 * c.b; }
 uint8_t Chroma(int sum, int count) {
   // Mean over the samples of the 2 x 2 block (sums carry 8 fraction bits),
   // rounded half away from zero, around 128.
+  if (count == 0) return 128;  // every chroma sample covers at least one pixel
   const int denom = 256 * count;
   const int mean = sum >= 0 ? (sum + denom / 2) / denom : -((denom / 2 - sum) / denom);
   return static_cast<uint8_t>(128 + mean);

@@ -15,12 +15,12 @@
 # Usage: compare_with_ffmpeg.sh ZVROTATE WORKDIR. Exit 77 (skipped) without
 # ffmpeg.
 set -euo pipefail
-zvrotate=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
-work=$2
 if ! command -v ffmpeg >/dev/null; then
   echo "ffmpeg is not installed: comparison skipped"
   exit 77
 fi
+zvrotate=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
+work=$2
 mkdir -p "$work"
 cd "$work"
 rm -f ./*.yuv ./*.nv21
