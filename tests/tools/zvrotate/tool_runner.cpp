@@ -58,11 +58,12 @@ std::set<std::string> ScratchDir::Names() const {
 
 RunResult ScratchDir::Run(const std::string &command) const {
   // The captured streams live beside the scratch folder, not in it, so that
-  // the folder shows exactly what the tool left behind.
+  // the folder shows exactly what the tool left behind. Stdin is empty
+  // unless the command says otherwise, whatever the test runner was given.
   const std::string out = path_ + ".stdout";
   const std::string err = path_ + ".stderr";
   const std::string line = "cd '" + path_ + "' && { zvrotate() { '" ZVROTATE_PATH "' \"$@\"; }; " +
-                           command + "; } >'" + out + "' 2>'" + err + "'";
+                           command + "; } </dev/null >'" + out + "' 2>'" + err + "'";
   const int raw = system(line.c_str());
   RunResult r;
   r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;

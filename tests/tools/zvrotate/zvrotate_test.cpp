@@ -221,6 +221,25 @@ TEST(ZvrotateOutput, FollowsALinkAndWritesIntoAPipeInPlace) {
             (std::set<std::string>{"in.yuv", "real.nv21", "link.nv21", "pipe", "piped.nv21"}));
 }
 
+TEST(ZvrotateOutput, ShowsProgressOnlyOnATerminal) {
+  ScratchDir dir;
+  dir.Write("frame.yuv", std::vector<uint8_t>(12, 0x80));  // one 4x2 frame
+  // The second frame comes a second after the first, so the run lasts past
+  // the half second after which progress shows. `script` gives the tool a
+  // terminal for stderr and copies what appears there to its own stdout.
+  const std::string slowInput = "{ cat frame.yuv; sleep 1; cat frame.yuv; }";
+  // `script` starts a shell of its own, so the tool is named by its path.
+  RunResult r = dir.Run("script -qec \"" + slowInput +
+                        " | '" ZVROTATE_PATH "' -s 4x2 -l i420 -a 90 - out.nv21\" /dev/null");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("zvrotate: frame 2"), std::string::npos) << r.out;
+  EXPECT_EQ(dir.Read("out.nv21").size(), 24u);
+
+  r = dir.Run(slowInput + " | zvrotate -s 4x2 -l i420 -a 90 - out.nv21");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+}
+
 // ---- Bad input: one line, status 2, nothing written ------------------------
 
 struct BadCase {
