@@ -55,18 +55,22 @@ const uint8_t *FrameInput::Next() {
     if (framesRead_ == knownFrames_) return nullptr;
     return buffer_.data() + frameBytes_ * framesRead_++;
   }
+  // A regular file holds the frames it was measured with, even when a
+  // camera keeps appending to it meanwhile.
+  const bool measured = knownFrames_ > 0;
+  if (measured && framesRead_ == knownFrames_) return nullptr;
   const size_t got = ReadFully(buffer_.data(), buffer_.size());
   if (got == buffer_.size()) {
     ++framesRead_;
     return buffer_.data();
   }
-  // A regular file was measured up front; only a stream, or a file that
-  // shrank while being read, ends here with bytes missing.
-  if (knownFrames_ > 0 && framesRead_ < knownFrames_) {
+  if (measured) {
     throw ToolError(name_ + " ended early, in frame " + std::to_string(framesRead_ + 1));
   }
-  if (got > 0 || framesRead_ == 0)
+  // A stream: its length is known only now.
+  if (got > 0 || framesRead_ == 0) {
     CheckLength(framesRead_ * frameBytes_ + static_cast<int64_t>(got));
+  }
   return nullptr;
 }
 
