@@ -159,10 +159,24 @@ ZV_API uint32_t zvLogEquipCallId(const char *text);
  * i * rowStride + j * pixelStride; offsets are signed, so row strides may be
  * negative. Destinations are packed and never overlap the source. Nothing is
  * written when height or width is below 1. Callers keep every index product
- * within the signed 32-bit range. No state, no allocation, reentrant.
+ * within the signed 32-bit range. No state, no allocation, reentrant; the
+ * rotation functions report no error.
+ *
+ * Every function writes exactly the bytes its per-sample definition gives,
+ * whichever path it takes, and reads only the bytes of the samples it
+ * names (nothing before a plane's first sample or after its last, even on
+ * the fast paths). Fast paths: luma with pixel stride 1; chroma as one plane
+ * of 2-byte pairs (pixel strides 2, equal row strides, the planes one byte
+ * apart, either order); planar chroma (pixel strides 1) in the per-angle
+ * functions. Other strides take per-sample loops. On x86-64 the luma paths
+ * use AVX2 where the processor reports it (asked at each call).
+ *
+ * Choice: offsets are formed in 64 bits. Within the callers' 32-bit limit
+ * the result is the same; beyond it, nothing wraps.
  *
  * Luma: the destination holds width * height bytes; at 90 and 270 degrees it
- * is `width` rows of `height` bytes. */
+ * is `width` rows of `height` bytes. RotateYPlaneBy0Degrees with pixel
+ * stride 1 copies whole rows too (same bytes as sample by sample). */
 ZV_API void RotateYPlaneBy0Degrees(uint8_t *pDst, const uint8_t *pSrc, int32_t height,
                                    int32_t width, int32_t rowStride, int32_t pixelStride);
 ZV_API void RotateYPlaneBy90Degrees(uint8_t *pDst, const uint8_t *pSrc, int32_t height,
@@ -178,7 +192,9 @@ ZV_API void RotateYPlaneBy0DegreesContigous(uint8_t *pDst, const uint8_t *pSrc, 
 /* A camera frame: luma size, destination chroma area, and the three source
  * planes with their pixel and row strides in bytes. Cr (V) samples go to the
  * even byte of each destination pair, Cb (U) to the odd byte (NV21 order).
- * Each chroma plane has (height + 1) / 2 rows of (width + 1) / 2 samples. */
+ * Each chroma plane has (height + 1) / 2 rows of (width + 1) / 2 samples.
+ * The rotation functions only read it, except RotateYUVPlanesByMountAngle,
+ * which writes pDstChroma and dstChromaRowStride. */
 typedef struct RotateFrameDesc {
   int32_t height;
   int32_t width;
@@ -195,24 +211,39 @@ typedef struct RotateFrameDesc {
   int32_t cbRowStride;
 } RotateFrameDesc;
 
-/* Chroma into NV21 by mount angle (90, 180, 270; any other value as 0).
- * It writes NOTHING for planar chroma (both pixel strides 1) or for chroma
- * already interleaved in NV21 order (pixel strides 2, equal row strides,
- * pSrcCb == pSrcCr + 1): callers handle those layouts themselves, for
- * example with the per-angle functions below, which handle every layout. */
+/* Chroma into NV21 by mount angle: 90, 180 and 270 turn it, every other value
+ * (0, 45, 360, -90, ...) leaves it unturned. Traces the layout it found
+ * (priority bit 16).
+ *
+ * It writes NOTHING for two source layouts, whatever the angle:
+ *   - planar chroma (crPixelStride and cbPixelStride both 1, e.g. I420/YV12);
+ *   - chroma already interleaved in NV21 order (pixel strides 2, equal row
+ *     strides, pSrcCb == pSrcCr + 1).
+ * The destination chroma area then keeps its previous contents. Callers
+ * with such frames call the per-angle function of their angle themselves
+ * (after RotateYUVPlanesByMountAngle, whose record then already holds the
+ * destination fields): those take every layout, planar chroma and pairs on
+ * their fast paths. */
 ZV_API void RotateUVPlane(const RotateFrameDesc *pDesc, int32_t mountAngle);
 /* Interleave Cr and Cb into pDesc->pDstChroma (rows dstChromaRowStride apart),
- * turned by the angle in the name. Only the leading 2 * pairs bytes of each
- * destination row are written. */
+ * turned by the angle in the name: at 0 and 180 degrees (height + 1) / 2 rows
+ * of (width + 1) / 2 pairs, at 90 and 270 the other way round. Only the
+ * leading 2 * pairs bytes of each destination row are written; the rest of a
+ * wider row keeps its contents. RotateUVPlaneBy180Degrees traces width and
+ * height (priority bit 16) before it writes. */
 ZV_API void RotateUVPlaneBy0Degrees(const RotateFrameDesc *pDesc);
 ZV_API void RotateUVPlaneBy90Degrees(const RotateFrameDesc *pDesc);
 ZV_API void RotateUVPlaneBy180Degrees(const RotateFrameDesc *pDesc);
 ZV_API void RotateUVPlaneBy270Degrees(const RotateFrameDesc *pDesc);
 /* A whole frame into one NV21 buffer of at least
  * width * height + 2 * ((height + 1) / 2) * ((width + 1) / 2) bytes: luma
- * first, chroma pairs behind it. Writes pDstChroma and dstChromaRowStride
- * into the caller's record, then calls RotateUVPlane (so planar and NV21-order
- * chroma are left to the caller, see above). */
+ * first, chroma pairs right behind it (rows of exactly the pairs, no gap).
+ * Traces the angle first (priority bit 16). Luma at 90, 180 and 270 degrees
+ * is turned, every other angle copied (whole rows at angle 0 with luma pixel
+ * stride 1). Then writes pDstChroma and dstChromaRowStride into the caller's
+ * record (so one record serves frame after frame, not two calls at once)
+ * and calls RotateUVPlane: planar and NV21-order chroma are NOT written, see
+ * above. */
 ZV_API void RotateYUVPlanesByMountAngle(uint8_t *pDst, RotateFrameDesc *pDesc, int32_t mountAngle);
 
 /* ==== 8. Pacing and synchronisation =======================================

@@ -5,8 +5,11 @@
 # CI adds ffmpeg there for the comparison test of zvrotate).
 set -euo pipefail
 
-# libpng-dev: zvrotate's previews; pkgconf: the pkg-config consumer example.
-packages=(cmake make g++ libgtest-dev android-liblog-dev libpng-dev pkgconf)
+# libyuv and Google Benchmark: the rotation oracle test and bench/ only; the
+# library links neither. libpng-dev: zvrotate's previews; pkgconf: the
+# pkg-config consumer example.
+packages=(cmake make g++ libgtest-dev android-liblog-dev libyuv-dev libbenchmark-dev libpng-dev
+  pkgconf)
 read -r -a extra <<<"${ZV_EXTRA_PACKAGES:-}"
 packages+=("${extra[@]}" "$@")
 

@@ -1,5 +1,6 @@
 // Source chroma of a test frame in the layouts cameras deliver, with sample
-// values that name their plane, row and column.
+// values that name their plane, row and column, and the NV21 chroma
+// expected from it at each angle.
 #ifndef ZV_TESTS_FRAME_ROTATION_CHROMA_SOURCE_H
 #define ZV_TESTS_FRAME_ROTATION_CHROMA_SOURCE_H
 

@@ -1,0 +1,89 @@
+// The few 128-bit operations the rotation kernels are built from, on SSE2
+// (the x86-64 baseline) and on NEON (always present on AArch64). Elsewhere
+// ZV_ROTATION_SIMD is 0 and every rotation takes the reference loops.
+//
+// Compilers do not find the SSE2 sequences for byte and lane reversal on
+// their own (they fall back to scalar code), hence intrinsics per ISA.
+#ifndef ZV_SRC_FRAME_ROTATION_SIMD_H
+#define ZV_SRC_FRAME_ROTATION_SIMD_H
+
+#include <stdint.h>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#define ZV_ROTATION_SIMD 1
+#elif defined(__ARM_NEON)
+#include <arm_neon.h>
+#define ZV_ROTATION_SIMD 1
+#else
+#define ZV_ROTATION_SIMD 0
+#endif
+
+#if ZV_ROTATION_SIMD
+namespace zv {
+namespace simd {
+
+#if defined(__SSE2__)
+
+using V = __m128i;
+
+inline V Load(const uint8_t *p) { return _mm_loadu_si128(reinterpret_cast<const __m128i *>(p)); }
+inline void Store(uint8_t *p, V v) { _mm_storeu_si128(reinterpret_cast<__m128i *>(p), v); }
+// 8 bytes into the low half; the high half is zero.
+inline V LoadLo(const uint8_t *p) { return _mm_loadl_epi64(reinterpret_cast<const __m128i *>(p)); }
+// Interleave the low (Lo) or high (Hi) halves of a and b, lane by lane.
+inline V ZipLo8(V a, V b) { return _mm_unpacklo_epi8(a, b); }
+inline V ZipHi8(V a, V b) { return _mm_unpackhi_epi8(a, b); }
+inline V ZipLo16(V a, V b) { return _mm_unpacklo_epi16(a, b); }
+inline V ZipHi16(V a, V b) { return _mm_unpackhi_epi16(a, b); }
+inline V ZipLo64(V a, V b) { return _mm_unpacklo_epi64(a, b); }
+inline V ZipHi64(V a, V b) { return _mm_unpackhi_epi64(a, b); }
+// The two bytes of every 16-bit lane exchanged.
+inline V Swap16(V v) { return _mm_or_si128(_mm_slli_epi16(v, 8), _mm_srli_epi16(v, 8)); }
+// The eight 16-bit lanes in reverse order.
+inline V Reverse16(V v) {
+  v = _mm_shufflelo_epi16(v, 0x1B);
+  v = _mm_shufflehi_epi16(v, 0x1B);
+  return _mm_shuffle_epi32(v, 0x4E);
+}
+// The sixteen bytes in reverse order.
+inline V Reverse8(V v) { return Reverse16(Swap16(v)); }
+
+#else  // NEON
+
+using V = uint8x16_t;
+
+inline V Load(const uint8_t *p) { return vld1q_u8(p); }
+inline void Store(uint8_t *p, V v) { vst1q_u8(p, v); }
+inline V LoadLo(const uint8_t *p) { return vcombine_u8(vld1_u8(p), vdup_n_u8(0)); }
+inline V ZipLo8(V a, V b) { return vzip1q_u8(a, b); }
+inline V ZipHi8(V a, V b) { return vzip2q_u8(a, b); }
+inline V ZipLo16(V a, V b) {
+  return vreinterpretq_u8_u16(vzip1q_u16(vreinterpretq_u16_u8(a), vreinterpretq_u16_u8(b)));
+}
+inline V ZipHi16(V a, V b) {
+  return vreinterpretq_u8_u16(vzip2q_u16(vreinterpretq_u16_u8(a), vreinterpretq_u16_u8(b)));
+}
+inline V ZipLo64(V a, V b) {
+  return vreinterpretq_u8_u64(vzip1q_u64(vreinterpretq_u64_u8(a), vreinterpretq_u64_u8(b)));
+}
+inline V ZipHi64(V a, V b) {
+  return vreinterpretq_u8_u64(vzip2q_u64(vreinterpretq_u64_u8(a), vreinterpretq_u64_u8(b)));
+}
+inline V Swap16(V v) { return vrev16q_u8(v); }
+inline V Reverse16(V v) {
+  const V r = vreinterpretq_u8_u16(vrev64q_u16(vreinterpretq_u16_u8(v)));
+  return vextq_u8(r, r, 8);
+}
+inline V Reverse8(V v) {
+  const V r = vrev64q_u8(v);
+  return vextq_u8(r, r, 8);
+}
+
+#endif
+
+}  // namespace simd
+}  // namespace zv
+#endif  // ZV_ROTATION_SIMD
+
+#endif  // ZV_SRC_FRAME_ROTATION_SIMD_H

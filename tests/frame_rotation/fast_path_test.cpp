@@ -1,0 +1,379 @@
+// Every exported rotation function against its reference twin, byte for
+// byte, over random frames: sizes across several tiles and blocks with
+// every tail length, padded and negative row strides, pixel strides 1 to 3,
+// both chroma orders and separate planes. Sources sit against inaccessible
+// pages (reads outside them fault); destinations are pre-filled with a
+// different sentinel for each run, and every byte outside the written area
+// (guards before, between and after the rows) must keep its sentinel.
+//
+// Replay a failure with ZV_ROTATION_SEED=<printed seed>.
+#include <gtest/gtest.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <time.h>
+
+#include <string>
+#include <vector>
+
+#include "frame_rotation/guarded_buffer.h"
+#include "frame_rotation/rotate_ref.h"
+#include "zvutils.h"
+
+namespace {
+
+using rotation_test::GuardedBuffer;
+
+constexpr uint8_t kSentinelFast = 0xA5, kSentinelRef = 0x3C;
+constexpr size_t kGuard = 40;
+constexpr size_t kSourceArena = 1 << 20;
+
+// xorshift64*: small, seedable, the same sequence everywhere.
+class Rng {
+ public:
+  explicit Rng(uint64_t seed) : s_(seed != 0 ? seed : 0x9E3779B97F4A7C15ull) {}
+  uint64_t Next() {
+    s_ ^= s_ >> 12;
+    s_ ^= s_ << 25;
+    s_ ^= s_ >> 27;
+    return s_ * 0x2545F4914F6CDD1Dull;
+  }
+  int32_t Below(int32_t n) { return static_cast<int32_t>(Next() % static_cast<uint64_t>(n)); }
+  void Fill(uint8_t *p, size_t n) {
+    for (size_t k = 0; k < n; ++k) p[k] = static_cast<uint8_t>(Next() >> 56);
+  }
+
+ private:
+  uint64_t s_;
+};
+
+uint64_t Seed() {
+  static const uint64_t seed = [] {
+    const char *env = getenv("ZV_ROTATION_SEED");
+    const uint64_t s = env != nullptr ? strtoull(env, nullptr, 0)
+                                      : static_cast<uint64_t>(time(nullptr)) * 2654435761u;
+    printf("ZV_ROTATION_SEED=%llu\n", static_cast<unsigned long long>(s));
+    return s;
+  }();
+  return seed;
+}
+
+// Sizes up past several 16-wide tiles and 64-wide blocks: every tail length
+// of a tile, odd and even, and the block edges.
+std::vector<int32_t> Sizes() {
+  std::vector<int32_t> s;
+  for (int32_t k = 1; k <= 34; ++k) s.push_back(k);
+  for (int32_t k : {47, 48, 49, 63, 64, 65, 66, 79, 97, 128, 129, 131, 150}) s.push_back(k);
+  return s;
+}
+
+// Sources are placed flush against a guard page: after the buffer on even
+// runs, before it on odd ones.
+class Arenas {
+ public:
+  Arenas()
+      : after_(kSourceArena, GuardedBuffer::Guard::kAfter),
+        before_(kSourceArena, GuardedBuffer::Guard::kBefore) {}
+  // `span` random bytes, ending flush against the guard page after them
+  // (atEnd) or starting flush behind the one before them.
+  uint8_t *Place(size_t span, bool atEnd, Rng &rng) {
+    uint8_t *p = atEnd ? after_.data() + kSourceArena - span : before_.data();
+    rng.Fill(p, span);
+    return p;
+  }
+
+ private:
+  GuardedBuffer after_, before_;
+};
+
+// One destination for both runs, with guard bytes around it.
+struct Dest {
+  std::vector<uint8_t> fast, ref;
+  explicit Dest(size_t n)
+      : fast(n + 2 * kGuard, kSentinelFast), ref(n + 2 * kGuard, kSentinelRef) {}
+  uint8_t *Fast() { return fast.data() + kGuard; }
+  uint8_t *Ref() { return ref.data() + kGuard; }
+};
+
+// Compares the two runs: bytes for which written(k) holds must match, all
+// others (k relative to the area's start, guards included) must keep their
+// sentinels. Returns an empty text or the first difference.
+template <typename Written>
+std::string Compare(const Dest &d, Written written) {
+  for (size_t k = 0; k < d.fast.size(); ++k) {
+    const ptrdiff_t at = static_cast<ptrdiff_t>(k) - static_cast<ptrdiff_t>(kGuard);
+    const bool w = at >= 0 && static_cast<size_t>(at) < d.fast.size() - 2 * kGuard && written(at);
+    if (w ? d.fast[k] != d.ref[k] : d.fast[k] != kSentinelFast || d.ref[k] != kSentinelRef) {
+      return (w ? "byte differs at " : "guard byte changed at ") + std::to_string(at);
+    }
+  }
+  return "";
+}
+
+struct Failures {
+  int count = 0;
+  void Report(const std::string &what) {
+    if (++count <= 10) ADD_FAILURE() << what << " (ZV_ROTATION_SEED=" << Seed() << ")";
+  }
+};
+
+// ---- luma -----------------------------------------------------------------
+
+using LumaFn = void (*)(uint8_t *, const uint8_t *, int32_t, int32_t, int32_t, int32_t);
+
+void Contiguous(uint8_t *dst, const uint8_t *src, int32_t h, int32_t w, int32_t rs, int32_t) {
+  RotateYPlaneBy0DegreesContigous(dst, src, h, w, rs);
+}
+
+struct LumaEntry {
+  const char *name;
+  LumaFn fast, ref;
+  bool pixelStrideOneOnly;
+};
+
+const LumaEntry kLuma[] = {
+    {"RotateYPlaneBy0Degrees", RotateYPlaneBy0Degrees, zv::ref::RotateY0, false},
+    {"RotateYPlaneBy90Degrees", RotateYPlaneBy90Degrees, zv::ref::RotateY90, false},
+    {"RotateYPlaneBy180Degrees", RotateYPlaneBy180Degrees, zv::ref::RotateY180, false},
+    {"RotateYPlaneBy270Degrees", RotateYPlaneBy270Degrees, zv::ref::RotateY270, false},
+    {"RotateYPlaneBy0DegreesContigous", Contiguous, zv::ref::RotateY0, true},
+};
+
+TEST(RotationFastPaths, LumaMatchesReference) {
+  Rng rng(Seed());
+  Arenas arenas;
+  Failures failures;
+  const auto sizes = Sizes();
+  int run = 0;
+  for (int32_t h : sizes) {
+    for (int32_t w : sizes) {
+      // All small planes; larger ones on a sample of the size pairs.
+      if (h > 34 && w > 34 && rng.Below(3) != 0) continue;
+      for (int32_t ps : {1, 2, 3}) {
+        for (int variant = 0; variant < 3; ++variant) {  // tight, padded, negative
+          const int32_t pad = variant == 0 ? 0 : 1 + rng.Below(40);
+          const int32_t absRs = w * ps + pad;
+          const int32_t rs = variant == 2 ? -absRs : absRs;
+          const size_t span = static_cast<size_t>((h - 1) * absRs + (w - 1) * ps + 1);
+          const uint8_t *base = arenas.Place(span, ++run % 2 == 0, rng);
+          const uint8_t *src = variant == 2 ? base + static_cast<size_t>(h - 1) * absRs : base;
+          for (const auto &e : kLuma) {
+            if (e.pixelStrideOneOnly && ps != 1) continue;
+            Dest d(static_cast<size_t>(h * w));
+            e.fast(d.Fast(), src, h, w, rs, ps);
+            e.ref(d.Ref(), src, h, w, rs, ps);
+            const std::string diff = Compare(d, [](ptrdiff_t) { return true; });
+            if (!diff.empty()) {
+              failures.Report(std::string(e.name) + " " + std::to_string(h) + "x" +
+                              std::to_string(w) + " rowStride " + std::to_string(rs) +
+                              " pixelStride " + std::to_string(ps) + ": " + diff);
+            }
+          }
+        }
+      }
+    }
+  }
+  EXPECT_EQ(failures.count, 0);
+}
+
+// ---- chroma ---------------------------------------------------------------
+
+enum class Layout { kNv21Pairs, kNv12Pairs, kPlanar, kSeparate2, kStride3, kCr1Cb2 };
+const char *Name(Layout l) {
+  switch (l) {
+    case Layout::kNv21Pairs:
+      return "NV21 pairs";
+    case Layout::kNv12Pairs:
+      return "NV12 pairs";
+    case Layout::kPlanar:
+      return "planar";
+    case Layout::kSeparate2:
+      return "separate, stride 2";
+    case Layout::kStride3:
+      return "separate, stride 3";
+    default:
+      return "Cr 1, Cb 2";
+  }
+}
+
+// Fills the chroma fields of `d` for h2 x w2 chroma samples in `layout`.
+void PlaceChroma(RotateFrameDesc *d, Layout layout, int32_t h2, int32_t w2, bool negative,
+                 bool crAtGuard, Arenas &arenas, Rng &rng) {
+  auto plane = [&](int32_t ps, int32_t rsAbs, bool atEnd, size_t extra) {
+    const size_t span = static_cast<size_t>((h2 - 1) * rsAbs + (w2 - 1) * ps + 1) + extra;
+    return arenas.Place(span, atEnd, rng);
+  };
+  auto start = [&](const uint8_t *p, int32_t rsAbs) {
+    return negative ? p + static_cast<size_t>(h2 - 1) * rsAbs : p;
+  };
+  const int32_t sign = negative ? -1 : 1;
+  if (layout == Layout::kNv21Pairs || layout == Layout::kNv12Pairs) {
+    const int32_t rs = 2 * w2 + rng.Below(3) * (1 + rng.Below(20));
+    const uint8_t *p = start(plane(2, rs, crAtGuard, 1), rs);
+    const bool crFirst = layout == Layout::kNv21Pairs;
+    d->pSrcCr = crFirst ? p : p + 1;
+    d->pSrcCb = crFirst ? p + 1 : p;
+    d->crPixelStride = d->cbPixelStride = 2;
+    d->crRowStride = d->cbRowStride = sign * rs;
+    return;
+  }
+  const int32_t crPs = layout == Layout::kPlanar || layout == Layout::kCr1Cb2 ? 1
+                       : layout == Layout::kStride3                           ? 3
+                                                                              : 2;
+  const int32_t cbPs = layout == Layout::kPlanar ? 1 : layout == Layout::kStride3 ? 3 : 2;
+  const int32_t crRs = crPs * w2 + rng.Below(2) * (1 + rng.Below(20));
+  const int32_t cbRs = cbPs * w2 + rng.Below(2) * (1 + rng.Below(20));
+  // The two planes share an arena, one of them (Cr when crAtGuard) flush
+  // against its guard page, after it or before it at random.
+  const size_t crSpan = static_cast<size_t>((h2 - 1) * crRs + (w2 - 1) * crPs + 1);
+  const size_t cbSpan = static_cast<size_t>((h2 - 1) * cbRs + (w2 - 1) * cbPs + 1);
+  const bool atEnd = rng.Below(2) == 0;
+  uint8_t *both = arenas.Place(crSpan + cbSpan + 7, atEnd, rng);
+  const bool crFirst = atEnd != crAtGuard;  // the plane flush at the end comes second
+  const uint8_t *cr = crFirst ? both : both + cbSpan + 7;
+  const uint8_t *cb = crFirst ? both + crSpan + 7 : both;
+  d->pSrcCr = start(cr, crRs);
+  d->pSrcCb = start(cb, cbRs);
+  d->crPixelStride = crPs;
+  d->cbPixelStride = cbPs;
+  d->crRowStride = sign * crRs;
+  d->cbRowStride = sign * cbRs;
+}
+
+using ChromaFn = void (*)(const RotateFrameDesc *);
+struct ChromaEntry {
+  const char *name;
+  ChromaFn fast, ref;
+  bool quarter;
+};
+const ChromaEntry kChroma[] = {
+    {"RotateUVPlaneBy0Degrees", RotateUVPlaneBy0Degrees, zv::ref::RotateUV0, false},
+    {"RotateUVPlaneBy90Degrees", RotateUVPlaneBy90Degrees, zv::ref::RotateUV90, true},
+    {"RotateUVPlaneBy180Degrees", RotateUVPlaneBy180Degrees, zv::ref::RotateUV180, false},
+    {"RotateUVPlaneBy270Degrees", RotateUVPlaneBy270Degrees, zv::ref::RotateUV270, true},
+};
+
+TEST(RotationFastPaths, ChromaMatchesReference) {
+  Rng rng(Seed() ^ 0xC4);
+  Arenas arenas;
+  Failures failures;
+  const auto sizes = Sizes();
+  int run = 0;
+  for (int32_t h2 : sizes) {
+    for (int32_t w2 : sizes) {
+      if (h2 > 34 && w2 > 34 && rng.Below(4) != 0) continue;
+      for (Layout layout : {Layout::kNv21Pairs, Layout::kNv12Pairs, Layout::kPlanar,
+                            Layout::kSeparate2, Layout::kStride3, Layout::kCr1Cb2}) {
+        // The slow layouts only need a sample; they take the reference loops.
+        const bool fastLayout = layout == Layout::kNv21Pairs || layout == Layout::kNv12Pairs ||
+                                layout == Layout::kPlanar;
+        if (!fastLayout && rng.Below(6) != 0) continue;
+        RotateFrameDesc d{};
+        // Odd luma sizes round up to the same chroma size.
+        d.height = 2 * h2 - rng.Below(2);
+        d.width = 2 * w2 - rng.Below(2);
+        const bool negative = rng.Below(3) == 0;
+        ++run;
+        PlaceChroma(&d, layout, h2, w2, negative, run % 2 == 0, arenas, rng);
+        for (const auto &e : kChroma) {
+          const int32_t rows = e.quarter ? w2 : h2, pairs = e.quarter ? h2 : w2;
+          const int32_t pad = rng.Below(2) == 0 ? 0 : 1 + rng.Below(17);
+          const int32_t ds = 2 * pairs + pad;
+          Dest dst(static_cast<size_t>((rows - 1) * ds + 2 * pairs));
+          RotateFrameDesc fast = d, ref = d;
+          fast.pDstChroma = dst.Fast();
+          ref.pDstChroma = dst.Ref();
+          fast.dstChromaRowStride = ref.dstChromaRowStride = ds;
+          e.fast(&fast);
+          e.ref(&ref);
+          const std::string diff = Compare(dst, [&](ptrdiff_t at) { return at % ds < 2 * pairs; });
+          if (!diff.empty()) {
+            failures.Report(std::string(e.name) + " " + Name(layout) + " chroma " +
+                            std::to_string(h2) + "x" + std::to_string(w2) + " rowStrides " +
+                            std::to_string(d.crRowStride) + "/" + std::to_string(d.cbRowStride) +
+                            " dstRowStride " + std::to_string(ds) + ": " + diff);
+          }
+        }
+      }
+    }
+  }
+  EXPECT_EQ(failures.count, 0);
+}
+
+// ---- the whole frame --------------------------------------------------------
+
+// The driver end to end: luma and chroma as the reference twins give them.
+TEST(RotationFastPaths, FrameMatchesReference) {
+  Rng rng(Seed() ^ 0xF7);
+  Arenas arenas, chromaArenas;
+  Failures failures;
+  const int32_t sizes[] = {1, 2, 5, 16, 17, 31, 32, 33, 48, 64, 65, 97, 130, 161};
+  int run = 0;
+  for (int32_t h : sizes) {
+    for (int32_t w : sizes) {
+      for (Layout layout :
+           {Layout::kNv12Pairs, Layout::kNv21Pairs, Layout::kPlanar, Layout::kSeparate2}) {
+        for (int32_t angle : {0, 90, 180, 270, 45}) {
+          const int32_t h2 = (h + 1) / 2, w2 = (w + 1) / 2;
+          const int32_t yPs = rng.Below(4) == 0 ? 2 : 1;
+          const int32_t yRs = w * yPs + rng.Below(2) * 8;
+          RotateFrameDesc d{};
+          d.height = h;
+          d.width = w;
+          d.pSrcY = arenas.Place(static_cast<size_t>((h - 1) * yRs + (w - 1) * yPs + 1),
+                                 ++run % 2 == 0, rng);
+          d.yPixelStride = yPs;
+          d.yRowStride = yRs;
+          RotateFrameDesc chroma{};
+          // The chroma in arenas of its own, so that luma and chroma can both
+          // sit against a guard page.
+          PlaceChroma(&chroma, layout, h2, w2, false, run % 2 == 1, chromaArenas, rng);
+          d.pSrcCr = chroma.pSrcCr;
+          d.pSrcCb = chroma.pSrcCb;
+          d.crPixelStride = chroma.crPixelStride;
+          d.cbPixelStride = chroma.cbPixelStride;
+          d.crRowStride = chroma.crRowStride;
+          d.cbRowStride = chroma.cbRowStride;
+
+          const size_t lumaBytes = static_cast<size_t>(h * w);
+          Dest dst(lumaBytes + 2 * static_cast<size_t>(h2 * w2));
+          RotateFrameDesc fast = d;
+          RotateYUVPlanesByMountAngle(dst.Fast(), &fast, angle);
+
+          const bool quarter = angle == 90 || angle == 270;
+          const LumaFn refLuma = angle == 90    ? zv::ref::RotateY90
+                                 : angle == 180 ? zv::ref::RotateY180
+                                 : angle == 270 ? zv::ref::RotateY270
+                                                : zv::ref::RotateY0;
+          refLuma(dst.Ref(), d.pSrcY, h, w, yRs, yPs);
+          const bool writesChroma = layout == Layout::kNv12Pairs || layout == Layout::kSeparate2;
+          RotateFrameDesc ref = d;
+          ref.pDstChroma = dst.Ref() + lumaBytes;
+          ref.dstChromaRowStride = 2 * (quarter ? h2 : w2);
+          if (writesChroma) {
+            (angle == 90    ? zv::ref::RotateUV90
+             : angle == 180 ? zv::ref::RotateUV180
+             : angle == 270 ? zv::ref::RotateUV270
+                            : zv::ref::RotateUV0)(&ref);
+          }
+          const size_t written = lumaBytes + (writesChroma ? 2 * static_cast<size_t>(h2 * w2) : 0);
+          std::string diff =
+              Compare(dst, [&](ptrdiff_t at) { return static_cast<size_t>(at) < written; });
+          if (fast.pDstChroma != dst.Fast() + lumaBytes ||
+              fast.dstChromaRowStride != ref.dstChromaRowStride) {
+            diff += " record fields";
+          }
+          if (!diff.empty()) {
+            failures.Report(std::string("RotateYUVPlanesByMountAngle ") + Name(layout) + " " +
+                            std::to_string(h) + "x" + std::to_string(w) + " angle " +
+                            std::to_string(angle) + " yPixelStride " + std::to_string(yPs) + ": " +
+                            diff);
+          }
+        }
+      }
+    }
+  }
+  EXPECT_EQ(failures.count, 0);
+}
+
+}  // namespace
