@@ -21,6 +21,7 @@ echo "turned 90 degrees clockwise, NV21:   $out/sample_rot90.nv21 (240x320)"
 echo "preview of the turned frame:         $out/sample_rot90.png"
 
 rm -f "$out/diag.log"
+echo "== logging demo (examples/zvlog_demo)"
 ZV_PROPERTIES_FILE=examples/sample.prop ZV_DIAG_SINK="$out/diag.log" \
   build/default/examples/zvlog_demo "$out/control.log" 2>"$out/android.log"
 echo "== Android log ($out/android.log)"
