@@ -22,7 +22,7 @@ int main(int argc, char **argv) {
     for (int i = 0; i < 3; ++i) zvControlLogging(i, 10 * i, 100 * i, -i, 0x7fffffff);
     fpControlLogs = NULL;
     fclose(stream);
-    fprintf(stderr, "zvlog_demo: 3 control-log records (96 bytes) in %s\n", controlLogPath);
+    printf("3 control-log records (96 bytes) in %s\n", controlLogPath);
   }
 
   printf("call id of \"4294967297\": %u\n", zvLogEquipCallId("4294967297"));

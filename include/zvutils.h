@@ -130,7 +130,9 @@ ZV_API void zvLogPrint(int32_t priority, const char *text);
  * log_write_mutex. */
 ZV_API void zvLogEventSimple(int32_t priority, const char *prefix, int32_t value,
                              const char *format, ...) ZV_PRINTF(4, 5);
-/* Accepted for compatibility; does nothing. */
+/* Accepted for compatibility; does nothing. Choice: declared with no
+ * parameters, since it reads none; a caller built against an older
+ * declaration that passes arguments still links and calls it safely. */
 ZV_API void zvLogEventRecord(void);
 
 /* ==== 5. Control log ======================================================

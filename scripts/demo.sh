@@ -1,18 +1,32 @@
 #!/usr/bin/env bash
-# Builds the library and runs the logging demo against the host adapters with
-# the sample properties, then shows what reached the Android log and the
-# diagnostic sink.
+# Builds the library and its tools, has zvrotate draw its own test frame and
+# turn it by 90 degrees into NV21 with a PNG preview, then runs the logging
+# demo against the host adapters with the sample properties and shows what
+# reached the Android log, the diagnostic sink and the control log.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 cmake --preset default >/dev/null
-cmake --build --preset default --target zvlog_demo >/dev/null
+cmake --build --preset default --target zvrotate zvctllog zvlog_demo >/dev/null
 out=build/default/demo
+tools=build/default/tools
 mkdir -p "$out"
+
+"$tools/zvrotate/zvrotate" --size 320x240 --layout i420 --generate-sample "$out/sample_320x240.i420"
+"$tools/zvrotate/zvrotate" --size 320x240 --layout i420 --angle 90 \
+  --preview "$out/sample_rot90.png" "$out/sample_320x240.i420" "$out/sample_rot90.nv21"
+echo "== frame rotation (zvrotate)"
+echo "sample frame, 320x240 I420:          $out/sample_320x240.i420"
+echo "turned 90 degrees clockwise, NV21:   $out/sample_rot90.nv21 (240x320)"
+echo "preview of the turned frame:         $out/sample_rot90.png"
+
 rm -f "$out/diag.log"
+echo "== logging demo (examples/zvlog_demo)"
 ZV_PROPERTIES_FILE=examples/sample.prop ZV_DIAG_SINK="$out/diag.log" \
   build/default/examples/zvlog_demo "$out/control.log" 2>"$out/android.log"
 echo "== Android log ($out/android.log)"
 cat "$out/android.log"
 echo "== diagnostic sink ($out/diag.log)"
 cat "$out/diag.log"
+echo "== control log ($out/control.log, through zvctllog)"
+"$tools/zvctllog/zvctllog" "$out/control.log"

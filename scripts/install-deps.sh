@@ -4,18 +4,23 @@
 #   scripts/install-deps.sh            host build and tests
 #   scripts/install-deps.sh --checks   also the checks beyond the unit tests:
 #                                      aarch64 cross build under qemu-user
-#                                      (arm64 liblog, GoogleTest and libyuv)
-#                                      and the libFuzzer targets (clang-14)
-#   further arguments                  extra package names
+#                                      (arm64 liblog, GoogleTest, libyuv and
+#                                      libpng) and the libFuzzer targets
+#                                      (clang-14)
+# Further packages come as arguments or in ZV_EXTRA_PACKAGES (blank-separated;
+# CI adds ffmpeg there for the comparison test of zvrotate).
 set -euo pipefail
 
 # libyuv and Google Benchmark: the rotation oracle test and bench/ only; the
-# library links neither.
-packages=(cmake make g++ libgtest-dev android-liblog-dev libyuv-dev libbenchmark-dev)
+# library links neither. libpng-dev: zvrotate's previews; pkgconf: the
+# pkg-config consumer example.
+packages=(cmake make g++ libgtest-dev android-liblog-dev libyuv-dev libbenchmark-dev libpng-dev
+  pkgconf)
 cross=(g++-aarch64-linux-gnu binutils-aarch64-linux-gnu qemu-user
-  android-liblog-dev:arm64 libgtest-dev:arm64 libyuv-dev:arm64)
+  android-liblog-dev:arm64 libgtest-dev:arm64 libyuv-dev:arm64 libpng-dev:arm64)
 fuzz=(clang-14 libclang-rt-14-dev)
-for arg in "$@"; do
+read -r -a extra <<<"${ZV_EXTRA_PACKAGES:-}"
+for arg in ${extra[@]+"${extra[@]}"} "$@"; do
   case "$arg" in
     --checks) packages+=("${cross[@]}" "${fuzz[@]}") ;;
     *) packages+=("$arg") ;;

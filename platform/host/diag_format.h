@@ -43,7 +43,7 @@ size_t FormatDiagMessage(char *out, size_t size, const char *format, Args &args)
       w.Put(*p);
       continue;
     }
-    const char *spec = p++;
+    const char *conv = p++;
     while (*p == 'l' || *p == 'h' || *p == 'z' || *p == 'j' || *p == 't') ++p;  // length
     char num[32];
     switch (*p) {
@@ -72,7 +72,7 @@ size_t FormatDiagMessage(char *out, size_t size, const char *format, Args &args)
         break;
       }
       default:  // unknown or cut conversion: shown as written
-        for (const char *q = spec; q <= p && *q != '\0'; ++q) w.Put(*q);
+        for (const char *q = conv; q <= p && *q != '\0'; ++q) w.Put(*q);
         if (*p == '\0') return w.length();
         break;
     }

@@ -11,7 +11,10 @@ constexpr const char kFile[] = "src/zvlog/trace_records.cpp";
 }  // namespace
 
 // The diagnostic format is the Android text in double quotes behind the
-// process and thread id, so one literal feeds both.
+// process and thread id, so one literal feeds both. The records live in this
+// one table rather than at their call sites, so `line` and `file` name the
+// record's place here: still one record per sending statement, and stable
+// across edits of the callers.
 #define ZV_TRACE_RECORD(name, mask, text)                                                         \
   const TraceRecord name = {{__LINE__, kSubsystemId, mask, "[REVIZE] %d %d \"" text "\"", kFile}, \
                             text}

@@ -19,6 +19,7 @@ namespace {
 
 std::mutex g_mutex;
 std::vector<DiagCall> g_calls;
+uint64_t g_seq = 0;  // guarded by g_mutex
 std::vector<LogLine> g_lines;
 std::map<std::string, std::string> g_props;
 int g_register_result = 1;
@@ -30,13 +31,15 @@ bool g_alloc_fails = false;
 void Record(DiagCall call) {
   call.logLockHeld = LogLockHeld();
   std::lock_guard<std::mutex> lock(g_mutex);
+  call.seq = ++g_seq;
   g_calls.push_back(std::move(call));
 }
 
 void CaptureLogger(const struct __android_logger_data *data, const char *message) {
   const bool held = LogLockHeld();
   std::lock_guard<std::mutex> lock(g_mutex);
-  g_lines.push_back({data->priority, data->tag != nullptr ? data->tag : "", message, held});
+  g_lines.push_back(
+      {data->priority, data->tag != nullptr ? data->tag : "", message, held, ++g_seq});
 }
 
 struct Installer {

@@ -27,6 +27,7 @@ struct DiagCall {
   uint32_t length;             // log_alloc total length
   std::vector<uint8_t> bytes;  // log_commit: the whole buffer
   bool logLockHeld = false;    // log_write_mutex was held during the call
+  uint64_t seq = 0;            // order among every call and log line recorded
 };
 
 struct LogLine {
@@ -34,6 +35,7 @@ struct LogLine {
   std::string tag;
   std::string message;
   bool logLockHeld = false;  // log_write_mutex was held while it was written
+  uint64_t seq = 0;          // order among every call and log line recorded
 };
 
 // Clears every recording and restores the defaults: registration accepted

@@ -5,18 +5,18 @@
 #include <string>
 #include <vector>
 
+#include "fakes/guarded_buffer.h"
 #include "fakes/library_fixture.h"
 #include "frame_rotation/chroma_source.h"
-#include "frame_rotation/guarded_buffer.h"
 #include "zvlog/trace_records.h"
 
 namespace {
 
 using rotation_test::ChromaSource;
-using rotation_test::GuardedBuffer;
 using rotation_test::Layout;
 using rotation_test::U;
 using rotation_test::V;
+using test_support::GuardedBuffer;
 
 using ChromaFn = void (*)(const RotateFrameDesc *);
 using rotation_test::Expected;

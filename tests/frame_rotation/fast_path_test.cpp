@@ -16,13 +16,13 @@
 #include <string>
 #include <vector>
 
-#include "frame_rotation/guarded_buffer.h"
+#include "fakes/guarded_buffer.h"
 #include "frame_rotation/rotate_ref.h"
 #include "zvutils.h"
 
 namespace {
 
-using rotation_test::GuardedBuffer;
+using test_support::GuardedBuffer;
 
 constexpr uint8_t kSentinelFast = 0xA5, kSentinelRef = 0x3C;
 constexpr size_t kGuard = 40;

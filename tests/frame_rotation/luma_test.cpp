@@ -4,12 +4,12 @@
 #include <string>
 #include <vector>
 
-#include "frame_rotation/guarded_buffer.h"
+#include "fakes/guarded_buffer.h"
 #include "zvutils.h"
 
 namespace {
 
-using rotation_test::GuardedBuffer;
+using test_support::GuardedBuffer;
 
 using LumaFn = void (*)(uint8_t *, const uint8_t *, int32_t, int32_t, int32_t, int32_t);
 

@@ -71,8 +71,9 @@ TEST_F(FrameSemaphoreTest, NothingPostedGivesUpAfterAbout300MsAndTraces) {
 
   EXPECT_EQ(result, -1);
   EXPECT_EQ(err, ETIMEDOUT);  // the trace leaves the wait's errno alone
+  // Loose, but tight enough to catch a wrong timeout.
   EXPECT_GE(waitedMs, 280);
-  EXPECT_LT(waitedMs, 2000);
+  EXPECT_LT(waitedMs, 1000);
 
   const auto sends = fake::DiagSends();
   ASSERT_EQ(sends.size(), 1u);

@@ -45,7 +45,7 @@ TEST_F(TimedLockTest, GivesUpOnAHeldMutexAfterAboutTheTimeout) {
   EXPECT_EQ(mutex_timedlock(&mutex_, 250), ETIMEDOUT);
   const int64_t waitedMs = watch.ElapsedMs();
   EXPECT_GE(waitedMs, 230);
-  EXPECT_LT(waitedMs, 2000);
+  EXPECT_LT(waitedMs, 1000);
 }
 
 // The longest timeout callers may pass is a valid deadline far ahead: the
@@ -80,6 +80,7 @@ TEST_F(RecorderMutexTest, ExcludesOtherThreads) {
     Stopwatch watch;
     EXPECT_EQ(recorder_mutex_timedlock(100), ETIMEDOUT);
     EXPECT_GE(watch.ElapsedMs(), 90);
+    EXPECT_LT(watch.ElapsedMs(), 800);
   }
   // Released by its holder: free again for this thread.
   EXPECT_EQ(recorder_mutex_timedlock(0), 0);
@@ -140,7 +141,7 @@ TEST_F(RecorderMutexTest, TimeoutStartsAfterTheTrace) {
   releaser.join();
   EXPECT_EQ(result, ETIMEDOUT);
   EXPECT_GE(waitedMs, 350);  // about 200 behind the trace, then 200 on the mutex
-  EXPECT_LT(waitedMs, 3000);
+  EXPECT_LT(waitedMs, 1500);
   EXPECT_EQ(fake::DiagSends().size(), 1u);
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "fakes/guarded_buffer.h"
 #include "zvutils.h"
 
 namespace {
@@ -64,11 +65,14 @@ TEST(ZvLogEquipCallId, NumberOrFirstFourBytes) {
 }
 
 TEST(ZvLogEquipCallId, ShortTextsAreReadOnlyUpToTheirNul) {
-  // Placed at the very end of an array: a read past the NUL would leave it
-  // (and AddressSanitizer reports it).
-  static const char tail[] = {'x', 'x', 'x', '0', '\0'};
-  EXPECT_EQ(zvLogEquipCallId(tail + 3), Le(0x30, 0, 0, 0));
-  EXPECT_EQ(zvLogEquipCallId(tail + 4), 0u);
+  // Flush against an inaccessible page: a read past the NUL faults.
+  test_support::GuardedBuffer page(2, test_support::GuardedBuffer::Guard::kAfter);
+  char *text = reinterpret_cast<char *>(page.data());
+  text[0] = '0';
+  text[1] = '\0';
+  EXPECT_EQ(zvLogEquipCallId(text), Le(0x30, 0, 0, 0));
+  EXPECT_EQ(Dplatoi64(text), 0u);
+  EXPECT_EQ(zvLogEquipCallId(text + 1), 0u);
 }
 
 }  // namespace

@@ -52,9 +52,8 @@ TEST_F(ControlLogTest, EachCallAppendsOneLittleEndianRecord) {
 
   const auto bytes = Contents();
   ASSERT_EQ(bytes.size(), 64u);
-  uint32_t stamp;
-  memcpy(&stamp, bytes.data(), 4);
-  EXPECT_EQ(std::vector<uint8_t>(bytes.begin(), bytes.begin() + 4), Le32(stamp));
+  const uint32_t stamp = bytes[0] | bytes[1] << 8 | bytes[2] << 16 |
+                         static_cast<uint32_t>(bytes[3]) << 24;  // little-endian
   EXPECT_LE(before, stamp);
   EXPECT_LE(stamp, after);
 

@@ -61,6 +61,12 @@ TEST_F(LifecycleTest, FirstInitLogsRegistrationThenTheReport) {
   EXPECT_STREQ(sends[0].desc->format, "[REVIZE] %d %d \"enableImsADB %d, log_priority value %d\"");
   EXPECT_EQ(sends[0].values, (std::vector<int64_t>{getpid(), gettid(), 0, 65552}));
   EXPECT_TRUE(sends[0].logLockHeld);
+  EXPECT_LT(lines[2].seq, sends[0].seq);  // the Android report comes first
+
+  // Registration happened under the lock.
+  const auto calls = fake::DiagCalls();
+  ASSERT_EQ(calls[0].kind, DiagKind::kInit);
+  EXPECT_TRUE(calls[0].logLockHeld);
 }
 
 TEST_F(LifecycleTest, ReportReachesTheAndroidLogEvenWithoutRegistration) {
@@ -138,6 +144,7 @@ TEST_F(LifecycleTest, DeInitEndsRegistrationAndInitStartsAgain) {
   const auto calls = fake::DiagCalls();
   ASSERT_EQ(calls.size(), 1u);
   EXPECT_EQ(calls[0].kind, DiagKind::kDeInit);
+  EXPECT_TRUE(calls[0].logLockHeld);
   EXPECT_EQ(fake::LogLinesWithTag("REVIZE").size(), 0u);  // no line of its own
 
   fake::Reset();

@@ -74,6 +74,7 @@ TEST_F(RoutingTest, AndroidLineComesBeforeTheDiagnosticCallAndTextIsNoFormat) {
   ASSERT_EQ(calls.size(), 1u);
   EXPECT_EQ(lines[0].message, "ZVLP_ERROR : 50% %s %d");
   EXPECT_EQ(calls[0].text, "50% %s %d");
+  EXPECT_LT(lines[0].seq, calls[0].seq);
 }
 
 TEST_F(RoutingTest, NullTextCountsAsEmpty) {

@@ -1,4 +1,10 @@
+#include <pthread.h>
 #include <unistd.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
 #include "fakes/library_fixture.h"
 #include "zvlog/trace_records.h"
@@ -40,6 +46,10 @@ TEST_F(TraceTest, SendsIdsFirstUnderTheLockAndMirrorsAfterIt) {
   EXPECT_EQ(lines[0].message, "H263 RoatateUVPlane:NV21 : Generic data copying into NV21");
   EXPECT_EQ(lines[1].message, "H263 RotateYUVPlanesByMountAngle: -90");
   for (const auto &l : lines) EXPECT_FALSE(l.logLockHeld);
+  // Each trace: the diagnostic send, then the Android line after the unlock.
+  EXPECT_LT(sends[0].seq, lines[0].seq);
+  EXPECT_LT(lines[0].seq, sends[1].seq);
+  EXPECT_LT(sends[1].seq, lines[1].seq);
 }
 
 TEST_F(TraceTest, SixtyFourBitValueSendsItsLowBitsAndLogsAllOfThem) {
@@ -79,6 +89,43 @@ TEST_F(TraceTest, StepsAreIndependent) {
   adbLogPropertyValue = 1;
   bInit_Success = 0;  // as after a refused registration
   zv::Trace(zv::kTraceBit16, zv::kTraceUvPlanar);
+  EXPECT_TRUE(fake::DiagSends().empty());
+  EXPECT_EQ(fake::LogLines().size(), 1u);
+}
+
+TEST_F(TraceTest, UnregisteredTraceTakesNoLock) {
+  StartLogging(0x10, /*mirror=*/true);
+  bInit_Success = 0;
+  // Another thread holds the lock; a trace that tried to take it would block.
+  std::mutex m;
+  std::condition_variable cv;
+  bool locked = false, traced = false, release = false;
+  std::thread holder([&] {
+    pthread_mutex_lock(&log_write_mutex);
+    std::unique_lock<std::mutex> lk(m);
+    locked = true;
+    cv.notify_all();
+    cv.wait(lk, [&] { return release; });
+    pthread_mutex_unlock(&log_write_mutex);
+  });
+  {
+    std::unique_lock<std::mutex> lk(m);
+    cv.wait(lk, [&] { return locked; });
+  }
+  std::thread tracer([&] {
+    zv::Trace(zv::kTraceBit16, zv::kTraceUvPlanar);
+    std::lock_guard<std::mutex> lk(m);
+    traced = true;
+    cv.notify_all();
+  });
+  {
+    std::unique_lock<std::mutex> lk(m);
+    EXPECT_TRUE(cv.wait_for(lk, std::chrono::seconds(5), [&] { return traced; }));
+    release = true;
+    cv.notify_all();
+  }
+  holder.join();
+  tracer.join();
   EXPECT_TRUE(fake::DiagSends().empty());
   EXPECT_EQ(fake::LogLines().size(), 1u);
 }

@@ -1,7 +1,7 @@
 // Test buffers that sit against an inaccessible page, so that a read or
 // write one byte outside them faults instead of passing unnoticed.
-#ifndef ZV_TESTS_FRAME_ROTATION_GUARDED_BUFFER_H
-#define ZV_TESTS_FRAME_ROTATION_GUARDED_BUFFER_H
+#ifndef ZV_TESTS_FAKES_GUARDED_BUFFER_H
+#define ZV_TESTS_FAKES_GUARDED_BUFFER_H
 
 #include <stddef.h>
 #include <stdint.h>
@@ -10,7 +10,7 @@
 
 #include <cstdlib>
 
-namespace rotation_test {
+namespace test_support {
 
 class GuardedBuffer {
  public:
@@ -43,6 +43,6 @@ class GuardedBuffer {
   uint8_t *data_;
 };
 
-}  // namespace rotation_test
+}  // namespace test_support
 
-#endif  // ZV_TESTS_FRAME_ROTATION_GUARDED_BUFFER_H
+#endif  // ZV_TESTS_FAKES_GUARDED_BUFFER_H

@@ -1,0 +1,60 @@
+# Runs one tool invocation and checks its exit status, stdout and stderr.
+#   TOOL            the program
+#   ARGS            its arguments, separated by '|'
+#   STDIN           file fed to stdin (default: none)
+#   WORKDIR         working directory (default: the current one)
+#   STDOUT_TO       send stdout to this file instead of capturing it
+#   EXPECT_RC       required exit status (default 0)
+#   STDOUT_FILE     stdout must equal this file's contents, or
+#   STDOUT_REGEX    stdout must match this regular expression
+#   STDERR_FILE     stderr must equal this file's contents, or
+#   STDERR_REGEX    stderr must match this regular expression; with neither,
+#                   stderr must be empty
+string(REPLACE "|" ";" args "${ARGS}")
+set(input_opt)
+if(DEFINED STDIN)
+  set(input_opt INPUT_FILE ${STDIN})
+endif()
+set(output_opt OUTPUT_VARIABLE out)
+if(DEFINED STDOUT_TO)
+  set(output_opt OUTPUT_FILE ${STDOUT_TO})
+  set(out "")
+endif()
+if(NOT DEFINED WORKDIR)
+  set(WORKDIR .)
+endif()
+if(NOT DEFINED EXPECT_RC)
+  set(EXPECT_RC 0)
+endif()
+execute_process(COMMAND ${TOOL} ${args} ${input_opt} WORKING_DIRECTORY ${WORKDIR}
+  RESULT_VARIABLE rc ${output_opt} ERROR_VARIABLE err)
+
+set(failures)
+if(NOT rc STREQUAL EXPECT_RC)
+  string(APPEND failures "exit status ${rc}, expected ${EXPECT_RC}\n")
+endif()
+if(DEFINED STDOUT_FILE)
+  file(READ ${STDOUT_FILE} want)
+  if(NOT out STREQUAL want)
+    string(APPEND failures "stdout differs from ${STDOUT_FILE}\n")
+  endif()
+elseif(DEFINED STDOUT_REGEX)
+  if(NOT out MATCHES "${STDOUT_REGEX}")
+    string(APPEND failures "stdout does not match ${STDOUT_REGEX}\n")
+  endif()
+endif()
+if(DEFINED STDERR_FILE)
+  file(READ ${STDERR_FILE} want)
+  if(NOT err STREQUAL want)
+    string(APPEND failures "stderr differs from ${STDERR_FILE}\n")
+  endif()
+elseif(DEFINED STDERR_REGEX)
+  if(NOT err MATCHES "${STDERR_REGEX}")
+    string(APPEND failures "stderr does not match ${STDERR_REGEX}\n")
+  endif()
+elseif(NOT err STREQUAL "")
+  string(APPEND failures "stderr is not empty\n")
+endif()
+if(failures)
+  message(FATAL_ERROR "${TOOL} ${args}\n${failures}--- stdout:\n${out}--- stderr:\n${err}")
+endif()

@@ -1,0 +1,142 @@
+#!/usr/bin/env bash
+# Converts the same random frames with zvrotate and with ffmpeg (rawvideo in,
+# transpose/hflip/vflip, NV21 rawvideo out) for every input layout, angle and
+# a set of even and odd sizes, and requires identical bytes.
+#
+# Why byte equality means something here: ffmpeg's transpose, hflip and vflip
+# move samples without filtering, chroma planes included (their chroma grid
+# is the luma grid halved upwards, as in libzvutils), and the one conversion
+# ffmpeg adds at the end (yuv420p or nv12 to nv21) is swscale's unscaled
+# interleave, which copies samples. No chroma resampling for siting happens
+# on either side. Padded layouts are made here by copying rows with dd, not
+# with ffmpeg's pad filter: for odd widths that filter paints over the last
+# chroma column, which half covers the padding.
+#
+# Usage: compare_with_ffmpeg.sh ZVROTATE WORKDIR. Exit 77 (skipped) without
+# ffmpeg.
+set -euo pipefail
+if ! command -v ffmpeg >/dev/null; then
+  echo "ffmpeg is not installed: comparison skipped"
+  exit 77
+fi
+zvrotate=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
+work=$2
+mkdir -p "$work"
+cd "$work"
+rm -f ./*.yuv ./*.nv21
+
+frames=3
+sizes=(64x48 34x18 33x17 35x48 48x35 2x2 1x1 3x1 1x3)
+passed=0
+failed=0
+
+ff() { ffmpeg -nostdin -v error -y "$@"; }
+filter_for() {
+  case $1 in
+    0) echo null ;;
+    90) echo transpose=1 ;;
+    180) echo hflip,vflip ;;
+    270) echo transpose=2 ;;
+  esac
+}
+# rotate LABEL EXPECTED ZVROTATE_ARGS...: runs zvrotate into out.nv21 and
+# compares it with EXPECTED.
+rotate() {
+  local label=$1 expected=$2
+  shift 2
+  rm -f out.nv21
+  if ! "$zvrotate" "$@" 2>err.txt; then
+    failed=$((failed + 1))
+    echo "FAILED: $label: $(cat err.txt)"
+  elif cmp -s "$expected" out.nv21; then
+    passed=$((passed + 1))
+  else
+    failed=$((failed + 1))
+    echo "DIFFERENT: $label: $(cmp "$expected" out.nv21 2>&1 | head -n 1)"
+  fi
+}
+# copy_rows SRC DST SRC_OFFSET SRC_STRIDE DST_OFFSET DST_STRIDE ROW_BYTES ROWS
+copy_rows() {
+  local i
+  for ((i = 0; i < $8; i++)); do
+    dd if="$1" of="$2" bs=1 skip=$(($3 + i * $4)) seek=$(($5 + i * $6)) count="$7" \
+      conv=notrunc status=none
+  done
+}
+
+for size in "${sizes[@]}"; do
+  w=${size%x*}
+  h=${size#*x}
+  cw=$(((w + 1) / 2))
+  ch=$(((h + 1) / 2))
+  luma=$((w * h))
+  fb=$((luma + 2 * cw * ch))
+  head -c $((frames * fb)) /dev/urandom >in.i420.yuv
+
+  # The same picture in the other named layouts, read back by ffmpeg itself.
+  ff -f rawvideo -pix_fmt yuv420p -s "$size" -i in.i420.yuv -vf shuffleplanes=0:2:1 \
+    -f rawvideo -pix_fmt yuv420p in.yv12.yuv
+  ff -f rawvideo -pix_fmt yuv420p -s "$size" -i in.i420.yuv -f rawvideo -pix_fmt nv12 in.nv12.yuv
+  ff -f rawvideo -pix_fmt yuv420p -s "$size" -i in.i420.yuv -f rawvideo -pix_fmt nv21 in.nv21.yuv
+  # Bottom-up planar frames, read with negative row strides.
+  ff -f rawvideo -pix_fmt yuv420p -s "$size" -i in.i420.yuv -vf vflip -f rawvideo \
+    -pix_fmt yuv420p flip.i420.yuv
+
+  # Padded planar frames, odd strides and gaps everywhere, random padding.
+  ys=$((w + 7)) us=$((cw + 3)) vs=$((cw + 5))
+  uo=$((ys * h + 5))
+  vo=$((uo + us * ch + 2))
+  pfb=$((vo + vs * ch + 4))
+  head -c $((frames * pfb)) /dev/urandom >pad.i420.yuv
+  # Padded semi-planar frames (one interleaved chroma plane).
+  sys=$((w + 9)) cs=$((2 * cw + 6))
+  co=$((sys * h + 3))
+  sfb=$((co + cs * ch))
+  head -c $((frames * sfb)) /dev/urandom >pad.nv12.yuv
+  head -c $((frames * sfb)) /dev/urandom >pad.nv21.yuv
+  for ((f = 0; f < frames; f++)); do
+    s=$((f * fb))
+    d=$((f * pfb))
+    copy_rows in.i420.yuv pad.i420.yuv $s "$w" $d $ys "$w" "$h"
+    copy_rows in.i420.yuv pad.i420.yuv $((s + luma)) $cw $((d + uo)) $us $cw $ch
+    copy_rows in.i420.yuv pad.i420.yuv $((s + luma + cw * ch)) $cw $((d + vo)) $vs $cw $ch
+    d=$((f * sfb))
+    for l in nv12 nv21; do
+      copy_rows in.$l.yuv pad.$l.yuv $s "$w" $d $sys "$w" "$h"
+      copy_rows in.$l.yuv pad.$l.yuv $((s + luma)) $((2 * cw)) $((d + co)) $cs $((2 * cw)) $ch
+    done
+  done
+
+  for angle in 0 90 180 270; do
+    vf=$(filter_for $angle)
+    for layout in i420 yv12 nv12 nv21; do
+      pix=$layout pre=
+      [ "$layout" = i420 ] && pix=yuv420p
+      # ffmpeg has no YV12: read as yuv420p and swap the chroma planes back.
+      [ "$layout" = yv12 ] && pix=yuv420p pre=shuffleplanes=0:2:1,
+      ff -f rawvideo -pix_fmt $pix -s "$size" -i in.$layout.yuv -vf "$pre$vf" \
+        -f rawvideo -pix_fmt nv21 ref.$layout.nv21
+      rotate "$size $layout $angle" ref.$layout.nv21 \
+        -s "$size" -l $layout -a $angle in.$layout.yuv out.nv21
+    done
+    # Every custom layout holds the i420 picture, so ffmpeg's i420 result is
+    # the reference.
+    rotate "$size custom padded planar $angle" ref.i420.nv21 \
+      -s "$size" -l custom -a $angle --frame-bytes $pfb \
+      --y 0,1,$ys --u $uo,1,$us --v $vo,1,$vs pad.i420.yuv out.nv21
+    rotate "$size custom padded nv12 order $angle" ref.i420.nv21 \
+      -s "$size" -l custom -a $angle --frame-bytes $sfb \
+      --y 0,1,$sys --u $co,2,$cs --v $((co + 1)),2,$cs pad.nv12.yuv out.nv21
+    rotate "$size custom padded nv21 order $angle" ref.i420.nv21 \
+      -s "$size" -l custom -a $angle --frame-bytes $sfb \
+      --y 0,1,$sys --v $co,2,$cs --u $((co + 1)),2,$cs pad.nv21.yuv out.nv21
+    rotate "$size custom bottom-up planar $angle" ref.i420.nv21 \
+      -s "$size" -l custom -a $angle --y $(((h - 1) * w)),1,-"$w" \
+      --u $((luma + (ch - 1) * cw)),1,-$cw --v $((luma + cw * ch + (ch - 1) * cw)),1,-$cw \
+      flip.i420.yuv out.nv21
+  done
+done
+
+echo "zvrotate against ffmpeg $(ffmpeg -version | head -n 1 | cut -d' ' -f3):"
+echo "$passed passed, $failed failed"
+[ "$failed" -eq 0 ]

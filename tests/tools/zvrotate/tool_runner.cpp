@@ -1,0 +1,77 @@
+#include "tool_runner.h"
+
+#include <dirent.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+namespace zvtest {
+namespace {
+
+std::string Slurp(const std::string &path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+}  // namespace
+
+ScratchDir::ScratchDir() {
+  char name[] = "/tmp/zvrotate_test.XXXXXX";
+  path_ = mkdtemp(name);
+}
+
+ScratchDir::~ScratchDir() {
+  const std::string command = "rm -rf '" + path_ + "'";
+  if (system(command.c_str()) != 0) fprintf(stderr, "could not remove %s\n", path_.c_str());
+}
+
+void ScratchDir::Write(const std::string &name, const std::vector<uint8_t> &bytes) const {
+  std::ofstream out(File(name), std::ios::binary);
+  out.write(reinterpret_cast<const char *>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
+}
+
+std::vector<uint8_t> ScratchDir::Read(const std::string &name) const {
+  const std::string s = Slurp(File(name));
+  return std::vector<uint8_t>(s.begin(), s.end());
+}
+
+bool ScratchDir::Exists(const std::string &name) const {
+  std::ifstream in(File(name));
+  return in.good();
+}
+
+std::set<std::string> ScratchDir::Names() const {
+  std::set<std::string> names;
+  DIR *d = opendir(path_.c_str());
+  while (dirent *e = readdir(d)) {
+    const std::string n = e->d_name;
+    if (n != "." && n != "..") names.insert(n);
+  }
+  closedir(d);
+  return names;
+}
+
+RunResult ScratchDir::Run(const std::string &command) const {
+  // The captured streams live beside the scratch folder, not in it, so that
+  // the folder shows exactly what the tool left behind. Stdin is empty
+  // unless the command says otherwise, whatever the test runner was given.
+  const std::string out = path_ + ".stdout";
+  const std::string err = path_ + ".stderr";
+  const std::string line = "cd '" + path_ + "' && { zvrotate() { '" ZVROTATE_PATH "' \"$@\"; }; " +
+                           command + "; } </dev/null >'" + out + "' 2>'" + err + "'";
+  const int raw = system(line.c_str());
+  RunResult r;
+  r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  r.out = Slurp(out);
+  r.err = Slurp(err);
+  remove(out.c_str());
+  remove(err.c_str());
+  return r;
+}
+
+}  // namespace zvtest

@@ -1,0 +1,40 @@
+// Runs zvrotate as a person would, in a scratch folder of its own.
+#ifndef ZV_TESTS_TOOLS_ZVROTATE_TOOL_RUNNER_H
+#define ZV_TESTS_TOOLS_ZVROTATE_TOOL_RUNNER_H
+
+#include <stdint.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+namespace zvtest {
+
+struct RunResult {
+  int status;  // exit status, or -1 when the tool did not exit normally
+  std::string out;
+  std::string err;
+};
+
+class ScratchDir {
+ public:
+  ScratchDir();
+  ~ScratchDir();
+  const std::string &path() const { return path_; }
+  std::string File(const std::string &name) const { return path_ + "/" + name; }
+  void Write(const std::string &name, const std::vector<uint8_t> &bytes) const;
+  std::vector<uint8_t> Read(const std::string &name) const;
+  bool Exists(const std::string &name) const;
+  std::set<std::string> Names() const;
+
+  // `command` is a shell command line run inside the folder, where
+  // "zvrotate" names the tool under test.
+  RunResult Run(const std::string &command) const;
+
+ private:
+  std::string path_;
+};
+
+}  // namespace zvtest
+
+#endif  // ZV_TESTS_TOOLS_ZVROTATE_TOOL_RUNNER_H

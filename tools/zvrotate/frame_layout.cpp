@@ -1,0 +1,115 @@
+#include "frame_layout.h"
+
+#include <stdint.h>
+
+#include <algorithm>
+
+#include "tool_error.h"
+
+namespace zvrotate {
+namespace {
+
+struct Span {
+  int64_t first;
+  int64_t last;
+};
+
+// The lowest and highest byte a plane of rows x cols samples touches; row and
+// pixel strides may be negative (a bottom-up dump, for instance).
+Span PlaneSpan(const PlaneLayout &p, int32_t rows, int32_t cols) {
+  const int64_t down = int64_t{rows - 1} * p.rowStride;
+  const int64_t across = int64_t{cols - 1} * p.pixelStride;
+  return {p.offset + std::min<int64_t>(0, down) + std::min<int64_t>(0, across),
+          p.offset + std::max<int64_t>(0, down) + std::max<int64_t>(0, across)};
+}
+
+std::string Describe(const char *name, const PlaneLayout &p) {
+  return std::string("plane ") + name + " (offset " + std::to_string(p.offset) + ", pixel stride " +
+         std::to_string(p.pixelStride) + ", row stride " + std::to_string(p.rowStride) + ")";
+}
+
+}  // namespace
+
+bool ParseLayoutKind(const std::string &name, LayoutKind *kind) {
+  static const struct {
+    const char *name;
+    LayoutKind kind;
+  } kKinds[] = {{"i420", LayoutKind::kI420},
+                {"yv12", LayoutKind::kYv12},
+                {"nv12", LayoutKind::kNv12},
+                {"nv21", LayoutKind::kNv21},
+                {"custom", LayoutKind::kCustom}};
+  for (const auto &k : kKinds) {
+    if (name == k.name) {
+      *kind = k.kind;
+      return true;
+    }
+  }
+  return false;
+}
+
+FrameLayout NamedLayout(LayoutKind kind, int32_t width, int32_t height) {
+  FrameLayout l;
+  l.width = width;
+  l.height = height;
+  const int64_t lumaBytes = int64_t{width} * height;
+  const int32_t cw = ChromaWidth(width);
+  const int64_t chromaPlaneBytes = int64_t{cw} * ChromaHeight(height);
+  l.y = {0, 1, width};
+  switch (kind) {
+    case LayoutKind::kI420:
+      l.u = {lumaBytes, 1, cw};
+      l.v = {lumaBytes + chromaPlaneBytes, 1, cw};
+      break;
+    case LayoutKind::kYv12:
+      l.v = {lumaBytes, 1, cw};
+      l.u = {lumaBytes + chromaPlaneBytes, 1, cw};
+      break;
+    case LayoutKind::kNv12:
+      l.u = {lumaBytes, 2, 2 * cw};
+      l.v = {lumaBytes + 1, 2, 2 * cw};
+      break;
+    case LayoutKind::kNv21:
+    case LayoutKind::kCustom:
+      l.v = {lumaBytes, 2, 2 * cw};
+      l.u = {lumaBytes + 1, 2, 2 * cw};
+      break;
+  }
+  l.frameBytes = PackedFrameBytes(width, height);
+  return l;
+}
+
+void CheckLayout(FrameLayout *layout) {
+  const struct {
+    const char *name;
+    const PlaneLayout *plane;
+    int32_t rows;
+    int32_t cols;
+  } planes[] = {{"y", &layout->y, layout->height, layout->width},
+                {"u", &layout->u, ChromaHeight(layout->height), ChromaWidth(layout->width)},
+                {"v", &layout->v, ChromaHeight(layout->height), ChromaWidth(layout->width)}};
+  int64_t needed = 0;
+  for (const auto &p : planes) {
+    if (p.plane->pixelStride == 0 || p.plane->rowStride == 0) {
+      throw ToolError(Describe(p.name, *p.plane) + ": strides must not be 0");
+    }
+    const Span span = PlaneSpan(*p.plane, p.rows, p.cols);
+    if (span.first < 0) {
+      throw ToolError(Describe(p.name, *p.plane) + " starts " + std::to_string(-span.first) +
+                      " bytes before the frame");
+    }
+    if (layout->frameBytes > 0 && span.last >= layout->frameBytes) {
+      throw ToolError(Describe(p.name, *p.plane) + " reaches byte " + std::to_string(span.last) +
+                      ", beyond the frame of " + std::to_string(layout->frameBytes) + " bytes");
+    }
+    needed = std::max(needed, span.last + 1);
+  }
+  if (layout->frameBytes == 0) layout->frameBytes = needed;
+  // The library forms every offset in signed 32-bit arithmetic.
+  if (layout->frameBytes > INT32_MAX) {
+    throw ToolError("frame of " + std::to_string(layout->frameBytes) +
+                    " bytes is too large (at most 2147483647)");
+  }
+}
+
+}  // namespace zvrotate

@@ -1,0 +1,52 @@
+// Where the three planes of a YUV 4:2:0 frame lie in one frame of the input:
+// an offset from the frame's start, a pixel stride and a row stride each,
+// and the distance from one frame to the next.
+#ifndef ZV_TOOLS_ZVROTATE_FRAME_LAYOUT_H
+#define ZV_TOOLS_ZVROTATE_FRAME_LAYOUT_H
+
+#include <stdint.h>
+
+#include <string>
+
+namespace zvrotate {
+
+struct PlaneLayout {
+  int64_t offset = 0;
+  int32_t pixelStride = 0;
+  int32_t rowStride = 0;
+};
+
+struct FrameLayout {
+  int32_t width = 0;
+  int32_t height = 0;
+  PlaneLayout y;
+  PlaneLayout u;  // Cb
+  PlaneLayout v;  // Cr
+  int64_t frameBytes = 0;
+};
+
+enum class LayoutKind { kI420, kYv12, kNv12, kNv21, kCustom };
+
+// False for a name that is none of i420, yv12, nv12, nv21, custom.
+bool ParseLayoutKind(const std::string &name, LayoutKind *kind);
+
+// Chroma planes are halved upwards: a 5 x 3 frame has 3 x 2 chroma samples.
+inline int32_t ChromaWidth(int32_t width) { return (width + 1) / 2; }
+inline int32_t ChromaHeight(int32_t height) { return (height + 1) / 2; }
+
+// Bytes of a packed 4:2:0 frame (I420, YV12, NV12 and NV21 alike).
+inline int64_t PackedFrameBytes(int32_t width, int32_t height) {
+  return int64_t{width} * height + 2 * int64_t{ChromaWidth(width)} * ChromaHeight(height);
+}
+
+// The packed layout of a named kind (not kCustom).
+FrameLayout NamedLayout(LayoutKind kind, int32_t width, int32_t height);
+
+// Throws ToolError unless every sample of every plane lies inside the frame
+// and every offset the library forms stays in its signed 32-bit range.
+// frameBytes 0 asks for the smallest frame that holds the three planes.
+void CheckLayout(FrameLayout *layout);
+
+}  // namespace zvrotate
+
+#endif  // ZV_TOOLS_ZVROTATE_FRAME_LAYOUT_H
