@@ -1,5 +1,6 @@
 # Runs one tool invocation and checks its exit status, stdout and stderr.
 #   TOOL            the program
+#   EMULATOR        command that starts it, if any (a cross build's emulator)
 #   ARGS            its arguments, separated by '|'
 #   STDIN           file fed to stdin (default: none)
 #   WORKDIR         working directory (default: the current one)
@@ -26,7 +27,7 @@ endif()
 if(NOT DEFINED EXPECT_RC)
   set(EXPECT_RC 0)
 endif()
-execute_process(COMMAND ${TOOL} ${args} ${input_opt} WORKING_DIRECTORY ${WORKDIR}
+execute_process(COMMAND ${EMULATOR} ${TOOL} ${args} ${input_opt} WORKING_DIRECTORY ${WORKDIR}
   RESULT_VARIABLE rc ${output_opt} ERROR_VARIABLE err)
 
 set(failures)

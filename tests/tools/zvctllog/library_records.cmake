@@ -1,12 +1,13 @@
 # zvlog_demo writes three control-log records through the library; zvctllog
-# must give back the values it passed, stamped with one pid and tid.
+# must give back the values it passed, stamped with one pid and tid. Both
+# start through EMULATOR when it is set (a cross build).
 set(log ${WORKDIR}/library_records.log)
 file(REMOVE ${log})
-execute_process(COMMAND ${DEMO} ${log} RESULT_VARIABLE rc OUTPUT_QUIET ERROR_QUIET)
+execute_process(COMMAND ${EMULATOR} ${DEMO} ${log} RESULT_VARIABLE rc OUTPUT_QUIET ERROR_QUIET)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "zvlog_demo failed: ${rc}")
 endif()
-execute_process(COMMAND ${TOOL} --csv ${log}
+execute_process(COMMAND ${EMULATOR} ${TOOL} --csv ${log}
   RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
 if(NOT rc EQUAL 0 OR NOT err STREQUAL "")
   message(FATAL_ERROR "zvctllog failed (${rc}): ${err}")

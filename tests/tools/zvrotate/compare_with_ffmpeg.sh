@@ -12,8 +12,9 @@
 # with ffmpeg's pad filter: for odd widths that filter paints over the last
 # chroma column, which half covers the padding.
 #
-# Usage: compare_with_ffmpeg.sh ZVROTATE WORKDIR. Exit 77 (skipped) without
-# ffmpeg.
+# Usage: compare_with_ffmpeg.sh ZVROTATE WORKDIR [EMULATOR...]. With
+# EMULATOR (a cross build), zvrotate runs as EMULATOR... ZVROTATE args.
+# Exit 77 (skipped) without ffmpeg.
 set -euo pipefail
 if ! command -v ffmpeg >/dev/null; then
   echo "ffmpeg is not installed: comparison skipped"
@@ -21,6 +22,8 @@ if ! command -v ffmpeg >/dev/null; then
 fi
 zvrotate=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
 work=$2
+shift 2
+launch=("$@" "$zvrotate")
 mkdir -p "$work"
 cd "$work"
 rm -f ./*.yuv ./*.nv21
@@ -45,7 +48,7 @@ rotate() {
   local label=$1 expected=$2
   shift 2
   rm -f out.nv21
-  if ! "$zvrotate" "$@" 2>err.txt; then
+  if ! "${launch[@]}" "$@" 2>err.txt; then
     failed=$((failed + 1))
     echo "FAILED: $label: $(cat err.txt)"
   elif cmp -s "$expected" out.nv21; then

@@ -62,7 +62,7 @@ RunResult ScratchDir::Run(const std::string &command) const {
   // unless the command says otherwise, whatever the test runner was given.
   const std::string out = path_ + ".stdout";
   const std::string err = path_ + ".stderr";
-  const std::string line = "cd '" + path_ + "' && { zvrotate() { '" ZVROTATE_PATH "' \"$@\"; }; " +
+  const std::string line = "cd '" + path_ + "' && { zvrotate() { " ZVROTATE_COMMAND " \"$@\"; }; " +
                            command + "; } </dev/null >'" + out + "' 2>'" + err + "'";
   const int raw = system(line.c_str());
   RunResult r;

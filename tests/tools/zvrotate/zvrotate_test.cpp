@@ -228,9 +228,9 @@ TEST(ZvrotateOutput, ShowsProgressOnlyOnATerminal) {
   // the half second after which progress shows. `script` gives the tool a
   // terminal for stderr and copies what appears there to its own stdout.
   const std::string slowInput = "{ cat frame.yuv; sleep 1; cat frame.yuv; }";
-  // `script` starts a shell of its own, so the tool is named by its path.
+  // `script` starts a shell of its own, so the tool is named by its command.
   RunResult r = dir.Run("script -qec \"" + slowInput +
-                        " | '" ZVROTATE_PATH "' -s 4x2 -l i420 -a 90 - out.nv21\" /dev/null");
+                        " | " ZVROTATE_COMMAND " -s 4x2 -l i420 -a 90 - out.nv21\" /dev/null");
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_NE(r.out.find("zvrotate: frame 2"), std::string::npos) << r.out;
   EXPECT_EQ(dir.Read("out.nv21").size(), 24u);
