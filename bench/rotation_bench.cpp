@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "frame_rotation/rotate_ref.h"
+#include "frame_rotation/rotation_twins.h"
 #include "ratio_reporter.h"
 #include "zvutils.h"
 
@@ -114,32 +115,7 @@ libyuv::RotationMode Mode(int angle) {
   }
 }
 
-using LumaFn = void (*)(uint8_t *, const uint8_t *, int32_t, int32_t, int32_t, int32_t);
-LumaFn OursLuma(int angle) {
-  return angle == 90    ? RotateYPlaneBy90Degrees
-         : angle == 180 ? RotateYPlaneBy180Degrees
-         : angle == 270 ? RotateYPlaneBy270Degrees
-                        : RotateYPlaneBy0Degrees;
-}
-LumaFn RefLuma(int angle) {
-  return angle == 90    ? zv::ref::RotateY90
-         : angle == 180 ? zv::ref::RotateY180
-         : angle == 270 ? zv::ref::RotateY270
-                        : zv::ref::RotateY0;
-}
-using ChromaFn = void (*)(const RotateFrameDesc *);
-ChromaFn OursChroma(int angle) {
-  return angle == 90    ? RotateUVPlaneBy90Degrees
-         : angle == 180 ? RotateUVPlaneBy180Degrees
-         : angle == 270 ? RotateUVPlaneBy270Degrees
-                        : RotateUVPlaneBy0Degrees;
-}
-ChromaFn RefChroma(int angle) {
-  return angle == 90    ? zv::ref::RotateUV90
-         : angle == 180 ? zv::ref::RotateUV180
-         : angle == 270 ? zv::ref::RotateUV270
-                        : zv::ref::RotateUV0;
-}
+using rotation_test::TwinsFor;
 
 // libyuv's I420 chroma (tmpU, tmpV, turned) merged into our NV21 chroma.
 void MergeVu(Frame &f, int angle) {
@@ -165,9 +141,9 @@ void Add(const std::string &group, const Size &s, int angle, const char *impl, s
 void RegisterLuma(const Size &s, int angle) {
   const size_t n = static_cast<size_t>(s.w * s.h);
   Add("luma", s, angle, "ours", n,
-      [angle](Frame &f) { OursLuma(angle)(f.dst.data(), f.y.data(), f.h, f.w, f.w, 1); });
+      [angle](Frame &f) { TwinsFor(angle).luma(f.dst.data(), f.y.data(), f.h, f.w, f.w, 1); });
   Add("luma", s, angle, "ref", n,
-      [angle](Frame &f) { RefLuma(angle)(f.dst.data(), f.y.data(), f.h, f.w, f.w, 1); });
+      [angle](Frame &f) { TwinsFor(angle).lumaRef(f.dst.data(), f.y.data(), f.h, f.w, f.w, 1); });
   Add("luma", s, angle, "libyuv", n, [angle](Frame &f) {
     libyuv::RotatePlane(f.y.data(), f.w, f.dst.data(), f.turnedW(angle), f.w, f.h, Mode(angle));
   });
@@ -193,11 +169,11 @@ void RegisterChroma(const Size &s, int angle) {
     const Frame::Chroma layout = l.layout;
     Add(l.group, s, angle, "ours", n, [=](Frame &f) {
       const RotateFrameDesc d = f.Desc(layout, angle);
-      OursChroma(angle)(&d);
+      TwinsFor(angle).chroma(&d);
     });
     Add(l.group, s, angle, "ref", n, [=](Frame &f) {
       const RotateFrameDesc d = f.Desc(layout, angle);
-      RefChroma(angle)(&d);
+      TwinsFor(angle).chromaRef(&d);
     });
     Add(l.group, s, angle, "libyuv", n, [=](Frame &f) {
       if (layout == Frame::Chroma::kI420) {
@@ -231,16 +207,16 @@ void RegisterFrames(const Size &s, int angle) {
       if (planar) {
         // The driver leaves planar chroma to its caller: luma and per-angle
         // chroma functions, as such a caller does.
-        OursLuma(angle)(f.dst.data(), f.y.data(), f.h, f.w, f.w, 1);
-        OursChroma(angle)(&d);
+        TwinsFor(angle).luma(f.dst.data(), f.y.data(), f.h, f.w, f.w, 1);
+        TwinsFor(angle).chroma(&d);
       } else {
         RotateYUVPlanesByMountAngle(f.dst.data(), &d, angle);
       }
     });
     Add(group, s, angle, "ref", n, [=](Frame &f) {
       const RotateFrameDesc d = f.Desc(layout, angle);
-      RefLuma(angle)(f.dst.data(), f.y.data(), f.h, f.w, f.w, 1);
-      RefChroma(angle)(&d);
+      TwinsFor(angle).lumaRef(f.dst.data(), f.y.data(), f.h, f.w, f.w, 1);
+      TwinsFor(angle).chromaRef(&d);
     });
     Add(group, s, angle, "libyuv", n, [=](Frame &f) {
       const uint8_t *u = planar ? f.u.data() : f.nv12.data();

@@ -18,10 +18,14 @@
 
 #include "fakes/guarded_buffer.h"
 #include "frame_rotation/rotate_ref.h"
+#include "frame_rotation/rotation_twins.h"
 #include "zvutils.h"
 
 namespace {
 
+using rotation_test::kTwinsByAngle;
+using rotation_test::LumaFn;
+using rotation_test::TwinsFor;
 using test_support::GuardedBuffer;
 
 constexpr uint8_t kSentinelFast = 0xA5, kSentinelRef = 0x3C;
@@ -119,8 +123,6 @@ struct Failures {
 
 // ---- luma -----------------------------------------------------------------
 
-using LumaFn = void (*)(uint8_t *, const uint8_t *, int32_t, int32_t, int32_t, int32_t);
-
 void Contiguous(uint8_t *dst, const uint8_t *src, int32_t h, int32_t w, int32_t rs, int32_t) {
   RotateYPlaneBy0DegreesContigous(dst, src, h, w, rs);
 }
@@ -131,19 +133,20 @@ struct LumaEntry {
   bool pixelStrideOneOnly;
 };
 
-const LumaEntry kLuma[] = {
-    {"RotateYPlaneBy0Degrees", RotateYPlaneBy0Degrees, zv::ref::RotateY0, false},
-    {"RotateYPlaneBy90Degrees", RotateYPlaneBy90Degrees, zv::ref::RotateY90, false},
-    {"RotateYPlaneBy180Degrees", RotateYPlaneBy180Degrees, zv::ref::RotateY180, false},
-    {"RotateYPlaneBy270Degrees", RotateYPlaneBy270Degrees, zv::ref::RotateY270, false},
-    {"RotateYPlaneBy0DegreesContigous", Contiguous, zv::ref::RotateY0, true},
-};
+// The four per-angle functions, and the row copy, which takes no pixel stride.
+std::vector<LumaEntry> LumaEntries() {
+  std::vector<LumaEntry> entries;
+  for (const auto &t : kTwinsByAngle) entries.push_back({t.lumaName, t.luma, t.lumaRef, false});
+  entries.push_back({"RotateYPlaneBy0DegreesContigous", Contiguous, zv::ref::RotateY0, true});
+  return entries;
+}
 
 TEST(RotationFastPaths, LumaMatchesReference) {
   Rng rng(Seed());
   Arenas arenas;
   Failures failures;
   const auto sizes = Sizes();
+  const auto lumaEntries = LumaEntries();
   int run = 0;
   for (int32_t h : sizes) {
     for (int32_t w : sizes) {
@@ -157,7 +160,7 @@ TEST(RotationFastPaths, LumaMatchesReference) {
           const size_t span = static_cast<size_t>((h - 1) * absRs + (w - 1) * ps + 1);
           const uint8_t *base = arenas.Place(span, ++run % 2 == 0, rng);
           const uint8_t *src = variant == 2 ? base + static_cast<size_t>(h - 1) * absRs : base;
-          for (const auto &e : kLuma) {
+          for (const auto &e : lumaEntries) {
             if (e.pixelStrideOneOnly && ps != 1) continue;
             Dest d(static_cast<size_t>(h * w));
             e.fast(d.Fast(), src, h, w, rs, ps);
@@ -240,19 +243,6 @@ void PlaceChroma(RotateFrameDesc *d, Layout layout, int32_t h2, int32_t w2, bool
   d->cbRowStride = sign * cbRs;
 }
 
-using ChromaFn = void (*)(const RotateFrameDesc *);
-struct ChromaEntry {
-  const char *name;
-  ChromaFn fast, ref;
-  bool quarter;
-};
-const ChromaEntry kChroma[] = {
-    {"RotateUVPlaneBy0Degrees", RotateUVPlaneBy0Degrees, zv::ref::RotateUV0, false},
-    {"RotateUVPlaneBy90Degrees", RotateUVPlaneBy90Degrees, zv::ref::RotateUV90, true},
-    {"RotateUVPlaneBy180Degrees", RotateUVPlaneBy180Degrees, zv::ref::RotateUV180, false},
-    {"RotateUVPlaneBy270Degrees", RotateUVPlaneBy270Degrees, zv::ref::RotateUV270, true},
-};
-
 TEST(RotationFastPaths, ChromaMatchesReference) {
   Rng rng(Seed() ^ 0xC4);
   Arenas arenas;
@@ -275,8 +265,8 @@ TEST(RotationFastPaths, ChromaMatchesReference) {
         const bool negative = rng.Below(3) == 0;
         ++run;
         PlaceChroma(&d, layout, h2, w2, negative, run % 2 == 0, arenas, rng);
-        for (const auto &e : kChroma) {
-          const int32_t rows = e.quarter ? w2 : h2, pairs = e.quarter ? h2 : w2;
+        for (const auto &t : kTwinsByAngle) {
+          const int32_t rows = t.quarterTurn ? w2 : h2, pairs = t.quarterTurn ? h2 : w2;
           const int32_t pad = rng.Below(2) == 0 ? 0 : 1 + rng.Below(17);
           const int32_t ds = 2 * pairs + pad;
           Dest dst(static_cast<size_t>((rows - 1) * ds + 2 * pairs));
@@ -284,11 +274,11 @@ TEST(RotationFastPaths, ChromaMatchesReference) {
           fast.pDstChroma = dst.Fast();
           ref.pDstChroma = dst.Ref();
           fast.dstChromaRowStride = ref.dstChromaRowStride = ds;
-          e.fast(&fast);
-          e.ref(&ref);
+          t.chroma(&fast);
+          t.chromaRef(&ref);
           const std::string diff = Compare(dst, [&](ptrdiff_t at) { return at % ds < 2 * pairs; });
           if (!diff.empty()) {
-            failures.Report(std::string(e.name) + " " + Name(layout) + " chroma " +
+            failures.Report(std::string(t.chromaName) + " " + Name(layout) + " chroma " +
                             std::to_string(h2) + "x" + std::to_string(w2) + " rowStrides " +
                             std::to_string(d.crRowStride) + "/" + std::to_string(d.cbRowStride) +
                             " dstRowStride " + std::to_string(ds) + ": " + diff);
@@ -341,21 +331,13 @@ TEST(RotationFastPaths, FrameMatchesReference) {
           RotateYUVPlanesByMountAngle(dst.Fast(), &fast, angle);
 
           const bool quarter = angle == 90 || angle == 270;
-          const LumaFn refLuma = angle == 90    ? zv::ref::RotateY90
-                                 : angle == 180 ? zv::ref::RotateY180
-                                 : angle == 270 ? zv::ref::RotateY270
-                                                : zv::ref::RotateY0;
-          refLuma(dst.Ref(), d.pSrcY, h, w, yRs, yPs);
+          const rotation_test::Twins &twins = TwinsFor(angle);
+          twins.lumaRef(dst.Ref(), d.pSrcY, h, w, yRs, yPs);
           const bool writesChroma = layout == Layout::kNv12Pairs || layout == Layout::kSeparate2;
           RotateFrameDesc ref = d;
           ref.pDstChroma = dst.Ref() + lumaBytes;
           ref.dstChromaRowStride = 2 * (quarter ? h2 : w2);
-          if (writesChroma) {
-            (angle == 90    ? zv::ref::RotateUV90
-             : angle == 180 ? zv::ref::RotateUV180
-             : angle == 270 ? zv::ref::RotateUV270
-                            : zv::ref::RotateUV0)(&ref);
-          }
+          if (writesChroma) twins.chromaRef(&ref);
           const size_t written = lumaBytes + (writesChroma ? 2 * static_cast<size_t>(h2 * w2) : 0);
           std::string diff =
               Compare(dst, [&](ptrdiff_t at) { return static_cast<size_t>(at) < written; });

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "frame_rotation/rotation_twins.h"
 #include "zvutils.h"
 
 namespace {
@@ -18,13 +19,6 @@ libyuv::RotationMode Mode(int angle) {
          : angle == 180 ? libyuv::kRotate180
          : angle == 270 ? libyuv::kRotate270
                         : libyuv::kRotate0;
-}
-
-void (*PerAngle(int angle))(const RotateFrameDesc *) {
-  return angle == 90    ? RotateUVPlaneBy90Degrees
-         : angle == 180 ? RotateUVPlaneBy180Degrees
-         : angle == 270 ? RotateUVPlaneBy270Degrees
-                        : RotateUVPlaneBy0Degrees;
 }
 
 TEST(RotationAgainstLibyuv, FramesAtEveryAngle) {
@@ -74,7 +68,7 @@ TEST(RotationAgainstLibyuv, FramesAtEveryAngle) {
         d.crPixelStride = d.cbPixelStride = ps;
         d.crRowStride = d.cbRowStride = ps * w2;
         RotateYUVPlanesByMountAngle(got.data(), &d, angle);
-        if (src != Source::kNv12) PerAngle(angle)(&d);
+        if (src != Source::kNv12) rotation_test::TwinsFor(angle).chroma(&d);
         EXPECT_TRUE(got == expect);
       }
     }
