@@ -115,7 +115,7 @@ libyuv::RotationMode Mode(int angle) {
   }
 }
 
-using rotation_test::TwinsFor;
+using zv::rot::TwinsFor;
 
 // libyuv's I420 chroma (tmpU, tmpV, turned) merged into our NV21 chroma.
 void MergeVu(Frame &f, int angle) {

@@ -3,12 +3,14 @@
 // with slack and of either sign, every chroma layout and angle. Each source
 // plane sits in an allocation of exactly its extent (a stray read is caught),
 // the destination between guard bytes (a stray write is caught), and the
-// result, fast paths included, equals a per-sample reference model.
+// result equals a per-sample reference model at every kernel level the
+// processor runs.
 #include <algorithm>
 #include <memory>
 #include <vector>
 
 #include "capture_platform.h"
+#include "frame_rotation/dispatch.h"
 #include "fuzz_input.h"
 #include "zvutils.h"
 
@@ -180,32 +182,41 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     }
   }
 
-  if (direct) {
-    desc.pDstChroma = dst + lumaBytes;
-    desc.dstChromaRowStride = chromaStride;
-    switch (Turns(angle) ? angle : 0) {
-      case 90:
-        RotateUVPlaneBy90Degrees(&desc);
-        break;
-      case 180:
-        RotateUVPlaneBy180Degrees(&desc);
-        break;
-      case 270:
-        RotateUVPlaneBy270Degrees(&desc);
-        break;
-      default:
-        RotateUVPlaneBy0Degrees(&desc);
-        break;
+  // Every kernel level the processor runs, each from the same starting bytes.
+  const std::vector<uint8_t> initial = out;
+  zv::rot::Level levels[zv::rot::kMaxLevels];
+  const int levelCount = zv::rot::AvailableLevels(levels);
+  for (int li = 0; li < levelCount; ++li) {
+    ZV_FUZZ_CHECK(zv::rot::ForceLevel(levels[li]));
+    out = initial;
+    RotateFrameDesc run = desc;
+    if (direct) {
+      run.pDstChroma = dst + lumaBytes;
+      run.dstChromaRowStride = chromaStride;
+      switch (Turns(angle) ? angle : 0) {
+        case 90:
+          RotateUVPlaneBy90Degrees(&run);
+          break;
+        case 180:
+          RotateUVPlaneBy180Degrees(&run);
+          break;
+        case 270:
+          RotateUVPlaneBy270Degrees(&run);
+          break;
+        default:
+          RotateUVPlaneBy0Degrees(&run);
+          break;
+      }
+    } else {
+      RotateYUVPlanesByMountAngle(dst, &run, angle);
+      ZV_FUZZ_CHECK(run.dstChromaRowStride == chromaStride);
+      ZV_FUZZ_CHECK(run.pDstChroma == dst + lumaBytes);
     }
-  } else {
-    RotateYUVPlanesByMountAngle(dst, &desc, angle);
-    ZV_FUZZ_CHECK(desc.dstChromaRowStride == chromaStride);
-    if (valid) ZV_FUZZ_CHECK(desc.pDstChroma == dst + lumaBytes);
+    for (size_t i = 0; i < kGuard; ++i) {
+      ZV_FUZZ_CHECK(out[i] == model[i]);                          // nothing before the frame
+      ZV_FUZZ_CHECK(out[total - 1 - i] == model[total - 1 - i]);  // nor after it
+    }
+    ZV_FUZZ_CHECK(out == model);
   }
-  for (size_t i = 0; i < kGuard; ++i) {
-    ZV_FUZZ_CHECK(out[i] == model[i]);                          // nothing before the frame
-    ZV_FUZZ_CHECK(out[total - 1 - i] == model[total - 1 - i]);  // nor after it
-  }
-  ZV_FUZZ_CHECK(out == model);
   return 0;
 }

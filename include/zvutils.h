@@ -170,8 +170,14 @@ ZV_API uint32_t zvLogEquipCallId(const char *text);
  * the fast paths). Fast paths: luma with pixel stride 1; chroma as one plane
  * of 2-byte pairs (pixel strides 2, equal row strides, the planes one byte
  * apart, either order); planar chroma (pixel strides 1) in the per-angle
- * functions. Other strides take per-sample loops. On x86-64 the luma paths
- * use AVX2 where the processor reports it (asked at each call).
+ * functions. Other strides take per-sample loops.
+ *
+ * Kernel levels: the fast paths exist per instruction-set level, `c` (the
+ * per-sample reference loops), `sse2`, `ssse3` and `avx2` on x86-64, `c` and
+ * `neon` on AArch64. The highest level the processor reports is chosen once,
+ * on the first rotation call. The environment variable ZVUTILS_ISA, read at
+ * that moment, caps it for the process (ZVUTILS_ISA=c runs the reference
+ * loops; an unknown value is ignored). Every level writes the same bytes.
  *
  * Choice: offsets are formed in 64 bits. Within the callers' 32-bit limit
  * the result is the same; beyond it, nothing wraps.
@@ -245,7 +251,11 @@ ZV_API void RotateUVPlaneBy270Degrees(const RotateFrameDesc *pDesc);
  * stride 1). Then writes pDstChroma and dstChromaRowStride into the caller's
  * record (so one record serves frame after frame, not two calls at once)
  * and calls RotateUVPlane: planar and NV21-order chroma are NOT written, see
- * above. */
+ * above.
+ *
+ * Choice: a frame with a height or width below 1 has no samples: nothing is
+ * written, and pDstChroma is set to pDst itself (the chroma area behind no
+ * luma), never to a pointer before or beyond the buffer. */
 ZV_API void RotateYUVPlanesByMountAngle(uint8_t *pDst, RotateFrameDesc *pDesc, int32_t mountAngle);
 
 /* ==== 8. Pacing and synchronisation =======================================

@@ -45,8 +45,10 @@ extern "C" void RotateYUVPlanesByMountAngle(uint8_t *pDst, RotateFrameDesc *pDes
   }
 
   // The chroma area follows the luma with no gap; its rows hold exactly the
-  // pairs of one turned chroma row.
-  pDesc->pDstChroma = pDst + static_cast<ptrdiff_t>(w) * h;
+  // pairs of one turned chroma row. A frame with a size below 1 has no luma
+  // bytes: its chroma area starts at pDst (no pointer formed outside it).
+  const ptrdiff_t lumaBytes = h >= 1 && w >= 1 ? static_cast<ptrdiff_t>(w) * h : 0;
+  pDesc->pDstChroma = pDst + lumaBytes;
   pDesc->dstChromaRowStride = quarterTurn ? MakeEven(h) : MakeEven(w);
   RotateUVPlane(pDesc, mountAngle);
 }

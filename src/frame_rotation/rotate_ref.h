@@ -13,8 +13,6 @@ namespace ref {
 
 // Luma: sample (i, j) at pSrc + i * rowStride + j * pixelStride into a packed
 // plane, turned clockwise by the angle in the name.
-using LumaFn = void (*)(uint8_t *pDst, const uint8_t *pSrc, int32_t height, int32_t width,
-                        int32_t rowStride, int32_t pixelStride);
 void RotateY0(uint8_t *pDst, const uint8_t *pSrc, int32_t height, int32_t width, int32_t rowStride,
               int32_t pixelStride);
 void RotateY90(uint8_t *pDst, const uint8_t *pSrc, int32_t height, int32_t width, int32_t rowStride,
@@ -28,7 +26,6 @@ void RotateY0Rows(uint8_t *pDst, const uint8_t *pSrc, int32_t height, int32_t wi
                   int32_t rowStride);
 
 // Chroma: Cr to the even, Cb to the odd byte of each destination pair.
-using ChromaFn = void (*)(const RotateFrameDesc *pDesc);
 void RotateUV0(const RotateFrameDesc *pDesc);
 void RotateUV90(const RotateFrameDesc *pDesc);
 void RotateUV180(const RotateFrameDesc *pDesc);

@@ -1,6 +1,7 @@
-// The few 128-bit operations the rotation kernels are built from, on SSE2
-// (the x86-64 baseline) and on NEON (always present on AArch64). Elsewhere
-// ZV_ROTATION_SIMD is 0 and every rotation takes the reference loops.
+// The few 128-bit operations the shared vector kernels are built from, on
+// SSE2 (the x86-64 baseline) and on NEON (always present on AArch64).
+// Included only by the per-level translation units, hence the unnamed
+// namespace (see fast_paths.h).
 //
 // Compilers do not find the SSE2 sequences for byte and lane reversal on
 // their own (they fall back to scalar code), hence intrinsics per ISA.
@@ -11,17 +12,15 @@
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
-#define ZV_ROTATION_SIMD 1
 #elif defined(__ARM_NEON)
 #include <arm_neon.h>
-#define ZV_ROTATION_SIMD 1
 #else
-#define ZV_ROTATION_SIMD 0
+#error "simd.h needs SSE2 or NEON"
 #endif
 
-#if ZV_ROTATION_SIMD
 namespace zv {
 namespace simd {
+namespace {
 
 #if defined(__SSE2__)
 
@@ -82,8 +81,8 @@ inline V Reverse8(V v) {
 
 #endif
 
+}  // namespace
 }  // namespace simd
 }  // namespace zv
-#endif  // ZV_ROTATION_SIMD
 
 #endif  // ZV_SRC_FRAME_ROTATION_SIMD_H

@@ -8,6 +8,7 @@
 #include "fakes/guarded_buffer.h"
 #include "fakes/library_fixture.h"
 #include "frame_rotation/chroma_source.h"
+#include "frame_rotation/dispatch.h"
 #include "zvlog/trace_records.h"
 
 namespace {
@@ -18,12 +19,12 @@ using rotation_test::U;
 using rotation_test::V;
 using test_support::GuardedBuffer;
 
-using ChromaFn = void (*)(const RotateFrameDesc *);
 using rotation_test::Expected;
 using rotation_test::ExpectedRows;
 using rotation_test::kFill;
 using rotation_test::Rows;
 using rotation_test::Sample;
+using zv::rot::ChromaFn;
 
 struct AngleCase {
   int32_t angle;

@@ -6,7 +6,10 @@
 // different sentinel for each run, and every byte outside the written area
 // (guards before, between and after the rows) must keep its sentinel.
 //
-// Replay a failure with ZV_ROTATION_SEED=<printed seed>.
+// Each test runs once per kernel level the processor has, with that level
+// forced, so every level's kernels are checked through the exported
+// functions on every host. Replay a failure with ZV_ROTATION_SEED=<printed
+// seed>.
 #include <gtest/gtest.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -17,16 +20,18 @@
 #include <vector>
 
 #include "fakes/guarded_buffer.h"
+#include "frame_rotation/kernel_levels.h"
 #include "frame_rotation/rotate_ref.h"
 #include "frame_rotation/rotation_twins.h"
 #include "zvutils.h"
 
 namespace {
 
-using rotation_test::kTwinsByAngle;
-using rotation_test::LumaFn;
-using rotation_test::TwinsFor;
+using RotationFastPaths = rotation_test::AtEveryLevel;
 using test_support::GuardedBuffer;
+using zv::rot::kTwinsByAngle;
+using zv::rot::LumaFn;
+using zv::rot::TwinsFor;
 
 constexpr uint8_t kSentinelFast = 0xA5, kSentinelRef = 0x3C;
 constexpr size_t kGuard = 40;
@@ -141,7 +146,7 @@ std::vector<LumaEntry> LumaEntries() {
   return entries;
 }
 
-TEST(RotationFastPaths, LumaMatchesReference) {
+TEST_P(RotationFastPaths, LumaMatchesReference) {
   Rng rng(Seed());
   Arenas arenas;
   Failures failures;
@@ -243,7 +248,7 @@ void PlaceChroma(RotateFrameDesc *d, Layout layout, int32_t h2, int32_t w2, bool
   d->cbRowStride = sign * cbRs;
 }
 
-TEST(RotationFastPaths, ChromaMatchesReference) {
+TEST_P(RotationFastPaths, ChromaMatchesReference) {
   Rng rng(Seed() ^ 0xC4);
   Arenas arenas;
   Failures failures;
@@ -293,7 +298,7 @@ TEST(RotationFastPaths, ChromaMatchesReference) {
 // ---- the whole frame --------------------------------------------------------
 
 // The driver end to end: luma and chroma as the reference twins give them.
-TEST(RotationFastPaths, FrameMatchesReference) {
+TEST_P(RotationFastPaths, FrameMatchesReference) {
   Rng rng(Seed() ^ 0xF7);
   Arenas arenas, chromaArenas;
   Failures failures;
@@ -331,7 +336,7 @@ TEST(RotationFastPaths, FrameMatchesReference) {
           RotateYUVPlanesByMountAngle(dst.Fast(), &fast, angle);
 
           const bool quarter = angle == 90 || angle == 270;
-          const rotation_test::Twins &twins = TwinsFor(angle);
+          const zv::rot::Twins &twins = TwinsFor(angle);
           twins.lumaRef(dst.Ref(), d.pSrcY, h, w, yRs, yPs);
           const bool writesChroma = layout == Layout::kNv12Pairs || layout == Layout::kSeparate2;
           RotateFrameDesc ref = d;
@@ -357,5 +362,9 @@ TEST(RotationFastPaths, FrameMatchesReference) {
   }
   EXPECT_EQ(failures.count, 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Levels, RotationFastPaths,
+                         ::testing::ValuesIn(rotation_test::AvailableLevels()),
+                         rotation_test::LevelParamName);
 
 }  // namespace

@@ -68,7 +68,7 @@ TEST(RotationAgainstLibyuv, FramesAtEveryAngle) {
         d.crPixelStride = d.cbPixelStride = ps;
         d.crRowStride = d.cbRowStride = ps * w2;
         RotateYUVPlanesByMountAngle(got.data(), &d, angle);
-        if (src != Source::kNv12) rotation_test::TwinsFor(angle).chroma(&d);
+        if (src != Source::kNv12) zv::rot::TwinsFor(angle).chroma(&d);
         EXPECT_TRUE(got == expect);
       }
     }

@@ -5,13 +5,14 @@
 #include <vector>
 
 #include "fakes/guarded_buffer.h"
+#include "frame_rotation/dispatch.h"
 #include "zvutils.h"
 
 namespace {
 
 using test_support::GuardedBuffer;
 
-using LumaFn = void (*)(uint8_t *, const uint8_t *, int32_t, int32_t, int32_t, int32_t);
+using zv::rot::LumaFn;
 
 void Contiguous(uint8_t *dst, const uint8_t *src, int32_t h, int32_t w, int32_t rs, int32_t) {
   RotateYPlaneBy0DegreesContigous(dst, src, h, w, rs);

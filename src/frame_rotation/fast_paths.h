@@ -1,0 +1,231 @@
+// The exported functions' decisions, written once over a level's kernels.
+//
+// Each isa_<level>.cpp defines a kernel set K (a struct of static functions,
+// in an unnamed namespace) and builds its table with MakeTable<K>(). The
+// file is compiled with that level's code-generation flags, so everything
+// this header defines stays in unnamed namespaces: a copy built for AVX2
+// must never be linked into the SSE2 table.
+//
+// What K provides. Strides are ptrdiff_t and may be negative; sizes are at
+// least 1, and at least one tile for the transposes. Every kernel writes
+// exactly the bytes named here and reads nothing outside the samples named.
+//
+//   static constexpr ptrdiff_t kByteTile, kPairTile, kPlanarTile;
+//       smallest rows and columns each transpose takes
+//   TransposeBytes(dst, ds, src, ss, rows, cols)
+//       dst[j * ds + i] = src[i * ss + j]                  i < rows, j < cols
+//   TransposePairs(dst, ds, src, ss, rows, cols)           (2-byte elements)
+//       dst[j * ds + 2i + b] = src[i * ss + 2j + b]                  b < 2
+//   TransposePairsSwapped(dst, ds, src, ss, rows, cols)
+//       dst[j * ds + 2i + b] = src[i * ss + 2j + 1 - b]
+//   TransposePlanar(dst, ds, cr, crs, cb, cbs, rows, cols)
+//       dst[j * ds + 2i] = cr[i * crs + j], dst[j * ds + 2i + 1] = cb[i * cbs + j]
+//   CopyRows(dst, ds, src, ss, rows, n)
+//       dst[r * ds + k] = src[r * ss + k]                       r < rows, k < n
+//   MirrorBytes(dst, ds, src, ss, rows, n)
+//       dst[r * ds + k] = src[r * ss + n - 1 - k]
+//   MirrorPairs(dst, ds, src, ss, rows, n)                  n pairs a row
+//       dst[r * ds + 2k + b] = src[r * ss + 2(n - 1 - k) + b]
+//   SwapPairs(dst, ds, src, ss, rows, n)
+//       dst[r * ds + 2k + b] = src[r * ss + 2k + 1 - b]
+//   Interleave(dst, ds, cr, crs, cb, cbs, rows, n)
+//       dst[r * ds + 2k] = cr[r * crs + k], dst[r * ds + 2k + 1] = cb[r * cbs + k]
+//   MirrorInterleave(dst, ds, cr, crs, cb, cbs, rows, n)
+//       the same with k replaced by n - 1 - k on the source side
+#ifndef ZV_SRC_FRAME_ROTATION_FAST_PATHS_H
+#define ZV_SRC_FRAME_ROTATION_FAST_PATHS_H
+
+#include <stddef.h>
+#include <stdint.h>
+#include <string.h>
+
+#include "frame_rotation/dispatch.h"
+#include "frame_rotation/layout.h"
+#include "frame_rotation/rotate_ref.h"
+#include "zvutils.h"
+
+namespace zv {
+namespace rot {
+namespace {
+
+// Chroma rows or columns of a luma size, rounded up, in 64 bits.
+inline ptrdiff_t Half(int32_t size) { return (ptrdiff_t{size} + 1) / 2; }
+
+// Luma. Fast paths serve pixel stride 1 (every camera's luma); any other
+// pixel stride, and planes smaller than one tile, take the reference loops.
+
+template <typename K>
+void LumaRows(uint8_t *pDst, const uint8_t *pSrc, int32_t height, int32_t width,
+              int32_t rowStride) {
+  if (height < 1 || width < 1) return;
+  if (rowStride == width) {
+    // Rows that follow each other with no gap are one block.
+    memcpy(pDst, pSrc, static_cast<size_t>(height) * static_cast<size_t>(width));
+    return;
+  }
+  K::CopyRows(pDst, width, pSrc, rowStride, height, width);
+}
+
+template <typename K>
+void Luma0(uint8_t *pDst, const uint8_t *pSrc, int32_t height, int32_t width, int32_t rowStride,
+           int32_t pixelStride) {
+  if (pixelStride == 1) {
+    LumaRows<K>(pDst, pSrc, height, width, rowStride);
+    return;
+  }
+  ref::RotateY0(pDst, pSrc, height, width, rowStride, pixelStride);
+}
+
+template <typename K>
+void Luma90(uint8_t *pDst, const uint8_t *pSrc, int32_t height, int32_t width, int32_t rowStride,
+            int32_t pixelStride) {
+  if (pixelStride == 1 && height >= K::kByteTile && width >= K::kByteTile) {
+    // Clockwise: the transpose of the plane read from its last row upwards.
+    const ptrdiff_t rs = rowStride;
+    K::TransposeBytes(pDst, height, pSrc + (height - 1) * rs, -rs, height, width);
+    return;
+  }
+  ref::RotateY90(pDst, pSrc, height, width, rowStride, pixelStride);
+}
+
+template <typename K>
+void Luma180(uint8_t *pDst, const uint8_t *pSrc, int32_t height, int32_t width, int32_t rowStride,
+             int32_t pixelStride) {
+  if (pixelStride == 1 && height >= 1 && width >= 1) {
+    // Destination row r is source row height - 1 - r mirrored: the source
+    // is read from its last row, and the destination written forwards,
+    // which the hardware prefetchers and write combining follow best.
+    const ptrdiff_t rs = rowStride;
+    K::MirrorBytes(pDst, width, pSrc + (height - 1) * rs, -rs, height, width);
+    return;
+  }
+  ref::RotateY180(pDst, pSrc, height, width, rowStride, pixelStride);
+}
+
+template <typename K>
+void Luma270(uint8_t *pDst, const uint8_t *pSrc, int32_t height, int32_t width, int32_t rowStride,
+             int32_t pixelStride) {
+  if (pixelStride == 1 && height >= K::kByteTile && width >= K::kByteTile) {
+    // Counter-clockwise: the transpose written from the last destination
+    // row upwards.
+    const ptrdiff_t h = height;
+    K::TransposeBytes(pDst + (width - 1) * h, -h, pSrc, rowStride, height, width);
+    return;
+  }
+  ref::RotateY270(pDst, pSrc, height, width, rowStride, pixelStride);
+}
+
+// Chroma. Fast paths: a plane of pairs in either order, and planar chroma;
+// every other layout, and planes smaller than one tile at 90 and 270, take
+// the reference loops.
+
+struct ChromaGeometry {
+  ptrdiff_t h2, w2;  // chroma rows and columns of the source
+  ptrdiff_t ds;      // destination row stride
+};
+
+inline ChromaGeometry MeasureChroma(const RotateFrameDesc &d) {
+  return {Half(d.height), Half(d.width), d.dstChromaRowStride};
+}
+
+template <typename K>
+void Chroma0(const RotateFrameDesc *pDesc) {
+  const RotateFrameDesc &d = *pDesc;
+  const ChromaLayout l = ClassifyChroma(d);
+  const ChromaGeometry g = MeasureChroma(d);
+  if (l.kind == ChromaKind::kOther || g.h2 < 1 || g.w2 < 1) {
+    ref::RotateUV0(pDesc);
+    return;
+  }
+  if (l.kind == ChromaKind::kPlanar) {
+    K::Interleave(d.pDstChroma, g.ds, d.pSrcCr, d.crRowStride, d.pSrcCb, d.cbRowStride, g.h2, g.w2);
+  } else if (l.swap) {
+    K::SwapPairs(d.pDstChroma, g.ds, l.pairs, d.crRowStride, g.h2, g.w2);
+  } else if (g.ds == 2 * g.w2 && d.crRowStride == g.ds) {
+    memcpy(d.pDstChroma, l.pairs, static_cast<size_t>(g.h2 * g.ds));
+  } else {
+    K::CopyRows(d.pDstChroma, g.ds, l.pairs, d.crRowStride, g.h2, 2 * g.w2);
+  }
+}
+
+template <typename K>
+void Chroma180(const RotateFrameDesc *pDesc) {
+  const RotateFrameDesc &d = *pDesc;
+  const ChromaLayout l = ClassifyChroma(d);
+  const ChromaGeometry g = MeasureChroma(d);
+  if (l.kind == ChromaKind::kOther || g.h2 < 1 || g.w2 < 1) {
+    ref::RotateUV180(pDesc);
+    return;
+  }
+  // Destination row r is source chroma row h2 - 1 - r, mirrored; the source
+  // is read from its last row, the destination written forwards.
+  const ptrdiff_t last = g.h2 - 1;
+  if (l.kind == ChromaKind::kPlanar) {
+    const ptrdiff_t crRs = d.crRowStride, cbRs = d.cbRowStride;
+    K::MirrorInterleave(d.pDstChroma, g.ds, d.pSrcCr + last * crRs, -crRs, d.pSrcCb + last * cbRs,
+                        -cbRs, g.h2, g.w2);
+    return;
+  }
+  const ptrdiff_t rs = d.crRowStride;
+  if (l.swap) {
+    // Mirroring the pairs and exchanging their bytes is one byte reversal.
+    K::MirrorBytes(d.pDstChroma, g.ds, l.pairs + last * rs, -rs, g.h2, 2 * g.w2);
+  } else {
+    K::MirrorPairs(d.pDstChroma, g.ds, l.pairs + last * rs, -rs, g.h2, g.w2);
+  }
+}
+
+// 90 and 270 degrees: one transpose of the source's chroma grid. Clockwise
+// reads the source from its last row (negated source stride); counter-
+// clockwise writes from the last destination row (negated destination
+// stride). False when no fast path applies.
+template <typename K>
+bool ChromaQuarterTurn(const RotateFrameDesc &d, bool clockwise) {
+  const ChromaLayout l = ClassifyChroma(d);
+  const ChromaGeometry g = MeasureChroma(d);
+  const bool pairs = l.kind == ChromaKind::kPairs && g.h2 >= K::kPairTile && g.w2 >= K::kPairTile;
+  const bool planar =
+      l.kind == ChromaKind::kPlanar && g.h2 >= K::kPlanarTile && g.w2 >= K::kPlanarTile;
+  if (!pairs && !planar) return false;
+  uint8_t *dst = clockwise ? d.pDstChroma : d.pDstChroma + (g.w2 - 1) * g.ds;
+  const ptrdiff_t ds = clockwise ? g.ds : -g.ds;
+  const ptrdiff_t first = clockwise ? g.h2 - 1 : 0;  // source row of transpose row 0
+  const ptrdiff_t step = clockwise ? -1 : 1;
+  if (planar) {
+    const ptrdiff_t crRs = d.crRowStride, cbRs = d.cbRowStride;
+    K::TransposePlanar(dst, ds, d.pSrcCr + first * crRs, step * crRs, d.pSrcCb + first * cbRs,
+                       step * cbRs, g.h2, g.w2);
+    return true;
+  }
+  const ptrdiff_t rs = d.crRowStride;
+  if (l.swap) {
+    K::TransposePairsSwapped(dst, ds, l.pairs + first * rs, step * rs, g.h2, g.w2);
+  } else {
+    K::TransposePairs(dst, ds, l.pairs + first * rs, step * rs, g.h2, g.w2);
+  }
+  return true;
+}
+
+template <typename K>
+void Chroma90(const RotateFrameDesc *pDesc) {
+  if (!ChromaQuarterTurn<K>(*pDesc, /*clockwise=*/true)) ref::RotateUV90(pDesc);
+}
+
+template <typename K>
+void Chroma270(const RotateFrameDesc *pDesc) {
+  if (!ChromaQuarterTurn<K>(*pDesc, /*clockwise=*/false)) ref::RotateUV270(pDesc);
+}
+
+template <typename K>
+constexpr Table MakeTable(Level level) {
+  return {level,
+          {Luma0<K>, Luma90<K>, Luma180<K>, Luma270<K>},
+          LumaRows<K>,
+          {Chroma0<K>, Chroma90<K>, Chroma180<K>, Chroma270<K>}};
+}
+
+}  // namespace
+}  // namespace rot
+}  // namespace zv
+
+#endif  // ZV_SRC_FRAME_ROTATION_FAST_PATHS_H

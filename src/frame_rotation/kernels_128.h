@@ -1,0 +1,270 @@
+// Kernels on 128-bit vectors (SSE2 on x86-64, NEON on AArch64) through the
+// few operations of simd.h: the kernel set Vec128 of fast_paths.h.
+//
+// Transposes are built from eight-row steps, whose working set (8 rows + 8
+// temporaries) fits 16 vector registers:
+//   bytes   16 x 16: two 8 x 16 halves, each turned into 16 half rows, then
+//           joined into whole 16-byte destination rows
+//   pairs   8 rows x 8 pairs    -> 8 destination rows of 8 pairs
+//   planar  8 rows x 8 columns of Cr and of Cb, interleaved on loading
+//           into 8 pairs a row, then as pairs
+// A row that is not a whole number of vectors ends with one vector that
+// overlaps the previous one: it rewrites a few bytes with the same values,
+// which is cheaper than a scalar tail and never leaves the row.
+//
+// Unnamed namespace: see fast_paths.h.
+#ifndef ZV_SRC_FRAME_ROTATION_KERNELS_128_H
+#define ZV_SRC_FRAME_ROTATION_KERNELS_128_H
+
+#include <stddef.h>
+#include <stdint.h>
+#include <string.h>
+
+#include "frame_rotation/simd.h"
+
+namespace zv {
+namespace rot {
+namespace {
+
+using simd::V;
+
+// A block of source rows x columns is finished before the next one starts,
+// so the destination cache lines it writes are complete while still in L1.
+constexpr ptrdiff_t kBlockRows = 64, kBlockBytes = 64;
+
+// Calls tile(i, j) for the tiles of a rows x cols plane, block by block.
+// The last tile of each direction is pulled back to end at the plane's edge
+// and overlaps its neighbour; it rewrites those bytes with the same values.
+// Requires rows >= kTileRows and cols >= kTileCols.
+template <ptrdiff_t kTileRows, ptrdiff_t kTileCols, typename Tile>
+inline void WalkTiles(ptrdiff_t rows, ptrdiff_t cols, ptrdiff_t blockCols, Tile tile) {
+  for (ptrdiff_t bi = 0; bi < rows; bi += kBlockRows) {
+    const ptrdiff_t iEnd = bi + kBlockRows < rows ? bi + kBlockRows : rows;
+    for (ptrdiff_t bj = 0; bj < cols; bj += blockCols) {
+      const ptrdiff_t jEnd = bj + blockCols < cols ? bj + blockCols : cols;
+      for (ptrdiff_t i = bi; i < iEnd; i += kTileRows) {
+        const ptrdiff_t ti = i < rows - kTileRows ? i : rows - kTileRows;
+        for (ptrdiff_t j = bj; j < jEnd; j += kTileCols) {
+          tile(ti, j < cols - kTileCols ? j : cols - kTileCols);
+        }
+      }
+    }
+  }
+}
+
+struct ByteLanes {
+  static V Lo(V a, V b) { return simd::ZipLo8(a, b); }
+  static V Hi(V a, V b) { return simd::ZipHi8(a, b); }
+};
+struct PairLanes {
+  static V Lo(V a, V b) { return simd::ZipLo16(a, b); }
+  static V Hi(V a, V b) { return simd::ZipHi16(a, b); }
+};
+
+// One stage of the perfect-shuffle network: register k and k + 4
+// interleaved into 2k and 2k + 1. Three stages on 16-bit lanes transpose an
+// 8 x 8 tile of pairs; three on bytes turn 8 rows of 16 bytes into 16 rows
+// of 8 (row 2k in the low half of register k, row 2k + 1 in the high half).
+template <typename Lanes>
+inline void ShuffleStage(V r[8]) {
+  const V t0 = Lanes::Lo(r[0], r[4]), t1 = Lanes::Hi(r[0], r[4]);
+  const V t2 = Lanes::Lo(r[1], r[5]), t3 = Lanes::Hi(r[1], r[5]);
+  const V t4 = Lanes::Lo(r[2], r[6]), t5 = Lanes::Hi(r[2], r[6]);
+  const V t6 = Lanes::Lo(r[3], r[7]), t7 = Lanes::Hi(r[3], r[7]);
+  r[0] = t0;
+  r[1] = t1;
+  r[2] = t2;
+  r[3] = t3;
+  r[4] = t4;
+  r[5] = t5;
+  r[6] = t6;
+  r[7] = t7;
+}
+
+template <typename Lanes>
+inline void Shuffle(V r[8]) {
+  ShuffleStage<Lanes>(r);
+  ShuffleStage<Lanes>(r);
+  ShuffleStage<Lanes>(r);
+}
+
+template <typename Load>
+inline void LoadRows(V r[8], Load load) {
+  r[0] = load(0);
+  r[1] = load(1);
+  r[2] = load(2);
+  r[3] = load(3);
+  r[4] = load(4);
+  r[5] = load(5);
+  r[6] = load(6);
+  r[7] = load(7);
+}
+
+inline void StoreRows(uint8_t *d, ptrdiff_t ds, const V r[8]) {
+  simd::Store(d, r[0]);
+  simd::Store(d + ds, r[1]);
+  simd::Store(d + 2 * ds, r[2]);
+  simd::Store(d + 3 * ds, r[3]);
+  simd::Store(d + 4 * ds, r[4]);
+  simd::Store(d + 5 * ds, r[5]);
+  simd::Store(d + 6 * ds, r[6]);
+  simd::Store(d + 7 * ds, r[7]);
+}
+
+constexpr ptrdiff_t kVec = 16;
+
+// Calls step(k) for k = 0, 16, 32, ... with the last k pulled back to n - 16.
+template <typename Step>
+inline void Chunks(ptrdiff_t n, Step step) {
+  for (ptrdiff_t k = 0; k < n; k += kVec) step(k < n - kVec ? k : n - kVec);
+}
+
+template <typename SwapBytes>
+inline void TransposePairsWith(uint8_t *dst, ptrdiff_t ds, const uint8_t *src, ptrdiff_t ss,
+                               ptrdiff_t rows, ptrdiff_t cols, SwapBytes swapBytes) {
+  WalkTiles<8, 8>(rows, cols, kBlockBytes / 2, [&](ptrdiff_t i, ptrdiff_t j) {
+    const uint8_t *s = src + i * ss + 2 * j;
+    V r[8];
+    LoadRows(r, [&](ptrdiff_t k) { return swapBytes(simd::Load(s + k * ss)); });
+    Shuffle<PairLanes>(r);
+    StoreRows(dst + j * ds + 2 * i, ds, r);
+  });
+}
+
+struct Vec128 {
+  static constexpr ptrdiff_t kByteTile = 16, kPairTile = 8, kPlanarTile = 8;
+
+  static void TransposeBytes(uint8_t *dst, ptrdiff_t ds, const uint8_t *src, ptrdiff_t ss,
+                             ptrdiff_t rows, ptrdiff_t cols) {
+    WalkTiles<16, 16>(rows, cols, kBlockBytes, [&](ptrdiff_t i, ptrdiff_t j) {
+      const uint8_t *s = src + i * ss + j;
+      V a[8], b[8];
+      LoadRows(a, [&](ptrdiff_t k) { return simd::Load(s + k * ss); });
+      Shuffle<ByteLanes>(a);
+      LoadRows(b, [&](ptrdiff_t k) { return simd::Load(s + (k + 8) * ss); });
+      Shuffle<ByteLanes>(b);
+      uint8_t *d = dst + j * ds + i;
+#pragma GCC unroll 8
+      for (ptrdiff_t k = 0; k < 8; ++k) {
+        simd::Store(d + (2 * k) * ds, simd::ZipLo64(a[k], b[k]));
+        simd::Store(d + (2 * k + 1) * ds, simd::ZipHi64(a[k], b[k]));
+      }
+    });
+  }
+
+  static void TransposePairs(uint8_t *dst, ptrdiff_t ds, const uint8_t *src, ptrdiff_t ss,
+                             ptrdiff_t rows, ptrdiff_t cols) {
+    TransposePairsWith(dst, ds, src, ss, rows, cols, [](V v) { return v; });
+  }
+
+  static void TransposePairsSwapped(uint8_t *dst, ptrdiff_t ds, const uint8_t *src, ptrdiff_t ss,
+                                    ptrdiff_t rows, ptrdiff_t cols) {
+    TransposePairsWith(dst, ds, src, ss, rows, cols, [](V v) { return simd::Swap16(v); });
+  }
+
+  static void TransposePlanar(uint8_t *dst, ptrdiff_t ds, const uint8_t *cr, ptrdiff_t crs,
+                              const uint8_t *cb, ptrdiff_t cbs, ptrdiff_t rows, ptrdiff_t cols) {
+    WalkTiles<8, 8>(rows, cols, kBlockBytes / 2, [&](ptrdiff_t i, ptrdiff_t j) {
+      const uint8_t *v = cr + i * crs + j, *u = cb + i * cbs + j;
+      V r[8];
+      LoadRows(r, [&](ptrdiff_t k) {
+        return simd::ZipLo8(simd::LoadLo(v + k * crs), simd::LoadLo(u + k * cbs));
+      });
+      Shuffle<PairLanes>(r);
+      StoreRows(dst + j * ds + 2 * i, ds, r);
+    });
+  }
+
+  static void CopyRows(uint8_t *dst, ptrdiff_t ds, const uint8_t *src, ptrdiff_t ss, ptrdiff_t rows,
+                       ptrdiff_t n) {
+    for (ptrdiff_t r = 0; r < rows; ++r) memcpy(dst + r * ds, src + r * ss, static_cast<size_t>(n));
+  }
+
+  static void MirrorBytes(uint8_t *dst, ptrdiff_t ds, const uint8_t *src, ptrdiff_t ss,
+                          ptrdiff_t rows, ptrdiff_t n) {
+    for (ptrdiff_t r = 0; r < rows; ++r, dst += ds, src += ss) {
+      if (n >= kVec) {
+        Chunks(n, [&](ptrdiff_t k) {
+          simd::Store(dst + k, simd::Reverse8(simd::Load(src + n - kVec - k)));
+        });
+        continue;
+      }
+      for (ptrdiff_t k = 0; k < n; ++k) dst[k] = src[n - 1 - k];
+    }
+  }
+
+  static void MirrorPairs(uint8_t *dst, ptrdiff_t ds, const uint8_t *src, ptrdiff_t ss,
+                          ptrdiff_t rows, ptrdiff_t pairs) {
+    const ptrdiff_t n = 2 * pairs;
+    for (ptrdiff_t r = 0; r < rows; ++r, dst += ds, src += ss) {
+      if (n >= kVec) {
+        Chunks(n, [&](ptrdiff_t k) {
+          simd::Store(dst + k, simd::Reverse16(simd::Load(src + n - kVec - k)));
+        });
+        continue;
+      }
+      for (ptrdiff_t k = 0; k < n; k += 2) {
+        dst[k] = src[n - 2 - k];
+        dst[k + 1] = src[n - 1 - k];
+      }
+    }
+  }
+
+  static void SwapPairs(uint8_t *dst, ptrdiff_t ds, const uint8_t *src, ptrdiff_t ss,
+                        ptrdiff_t rows, ptrdiff_t pairs) {
+    const ptrdiff_t n = 2 * pairs;
+    for (ptrdiff_t r = 0; r < rows; ++r, dst += ds, src += ss) {
+      if (n >= kVec) {
+        Chunks(n, [&](ptrdiff_t k) { simd::Store(dst + k, simd::Swap16(simd::Load(src + k))); });
+        continue;
+      }
+      for (ptrdiff_t k = 0; k < n; k += 2) {
+        dst[k] = src[k + 1];
+        dst[k + 1] = src[k];
+      }
+    }
+  }
+
+  static void Interleave(uint8_t *dst, ptrdiff_t ds, const uint8_t *cr, ptrdiff_t crs,
+                         const uint8_t *cb, ptrdiff_t cbs, ptrdiff_t rows, ptrdiff_t n) {
+    for (ptrdiff_t r = 0; r < rows; ++r, dst += ds, cr += crs, cb += cbs) {
+      if (n >= kVec) {
+        Chunks(n, [&](ptrdiff_t k) {
+          const V v = simd::Load(cr + k), u = simd::Load(cb + k);
+          simd::Store(dst + 2 * k, simd::ZipLo8(v, u));
+          simd::Store(dst + 2 * k + kVec, simd::ZipHi8(v, u));
+        });
+        continue;
+      }
+      for (ptrdiff_t k = 0; k < n; ++k) {
+        dst[2 * k] = cr[k];
+        dst[2 * k + 1] = cb[k];
+      }
+    }
+  }
+
+  static void MirrorInterleave(uint8_t *dst, ptrdiff_t ds, const uint8_t *cr, ptrdiff_t crs,
+                               const uint8_t *cb, ptrdiff_t cbs, ptrdiff_t rows, ptrdiff_t n) {
+    for (ptrdiff_t r = 0; r < rows; ++r, dst += ds, cr += crs, cb += cbs) {
+      if (n >= kVec) {
+        Chunks(n, [&](ptrdiff_t k) {
+          const V v = simd::Reverse8(simd::Load(cr + n - kVec - k));
+          const V u = simd::Reverse8(simd::Load(cb + n - kVec - k));
+          simd::Store(dst + 2 * k, simd::ZipLo8(v, u));
+          simd::Store(dst + 2 * k + kVec, simd::ZipHi8(v, u));
+        });
+        continue;
+      }
+      for (ptrdiff_t k = 0; k < n; ++k) {
+        dst[2 * k] = cr[n - 1 - k];
+        dst[2 * k + 1] = cb[n - 1 - k];
+      }
+    }
+  }
+};
+
+}  // namespace
+}  // namespace rot
+}  // namespace zv
+
+#endif  // ZV_SRC_FRAME_ROTATION_KERNELS_128_H
