@@ -147,7 +147,9 @@ ZV_API void zvControlLogging(int32_t value1, int32_t value2, int32_t value3, int
 /* ==== 6. Call identifiers =================================================
  * Dplatoi64: the value of the text's leading ASCII digits (no sign, no
  * blanks, no prefix); 0 for NULL, an empty text or a non-digit first byte.
- * Choice: a run of digits beyond 2^64 - 1 saturates at UINT64_MAX.
+ * Choice: a run of digits beyond 2^64 - 1 keeps the unsigned 64-bit
+ * arithmetic of every digit (value * 10 + digit, modulo 2^64), so it gives
+ * the low 64 bits of its value: "18446744073709551617" (2^64 + 1) gives 1.
  *
  * zvLogEquipCallId: the low 32 bits of Dplatoi64(text) when non-zero,
  * otherwise the text's first four bytes as a little-endian 32-bit value;
