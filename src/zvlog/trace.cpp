@@ -10,8 +10,10 @@ namespace {
 
 constexpr const char kTag[] = "REVIZE";
 
-// bInit_Success is read before the lock, as one plain byte: a trace racing
-// zvLogDeInit either sends before the deregistration or not at all.
+// bInit_Success is read once, before the lock, as a plain byte. A trace must
+// not run concurrently with zvLogInit or zvLogDeInit (the header requires
+// them to run alone): they create and destroy log_write_mutex itself, so no
+// order of this read and the lock would make such a race safe.
 template <typename Send>
 inline void SendLocked(Send send) {
   if (bInit_Success == 0) return;
