@@ -13,7 +13,7 @@
 
 #include "frame_rotation/kernels.h"
 #include "frame_rotation/rotate_ref.h"
-#include "zvlog/trace_records.h"
+#include "zvlog/trace.h"
 #include "zvutils.h"
 
 namespace {
@@ -91,15 +91,15 @@ void RotateUVPlane(const RotateFrameDesc *pDesc, int32_t mountAngle) {
   // Planar and already-NV21 chroma are recognised and left to the caller:
   // the destination keeps its contents whatever the angle.
   if (d.crPixelStride == 1 && d.cbPixelStride == 1) {
-    zv::Trace(zv::kTraceBit16, zv::kTraceUvPlanar);
+    ZV_TRACE(16, "H263 RoatateUVPlane:NV21 : input data was I420/YV12 or similar");
     return;
   }
   if (d.crPixelStride == 2 && d.cbPixelStride == 2 && d.crRowStride == d.cbRowStride &&
       d.pSrcCb == d.pSrcCr + 1) {
-    zv::Trace(zv::kTraceBit16, zv::kTraceUvAlreadyNv21);
+    ZV_TRACE(16, "H263 RoatateUVPlane: NV21 cb/cr planes happened to be laid out in same");
     return;
   }
-  zv::Trace(zv::kTraceBit16, zv::kTraceUvGeneric);
+  ZV_TRACE(16, "H263 RoatateUVPlane:NV21 : Generic data copying into NV21");
   switch (mountAngle) {
     case 90:
       RotateUVPlaneBy90Degrees(pDesc);
@@ -142,7 +142,7 @@ void RotateUVPlaneBy90Degrees(const RotateFrameDesc *pDesc) {
 
 void RotateUVPlaneBy180Degrees(const RotateFrameDesc *pDesc) {
   const RotateFrameDesc &d = *pDesc;
-  zv::Trace(zv::kTraceBit16, zv::kTraceUv180, d.width, d.height);
+  ZV_TRACE(16, "RotateUVPlaneBy180Degrees width %d, height %d", d.width, d.height);
   const Layout l = Classify(d);
   const Geometry g = Measure(d);
   if (l.kind == Kind::kOther || g.h2 < 1 || g.w2 < 1) {

@@ -51,6 +51,9 @@ void SetProperty(const char *key, const char *value);
 
 std::vector<DiagCall> DiagCalls();
 std::vector<DiagCall> DiagSends();  // msg_send_* and msg_sprintf only
+// The Android-log text a trace's record quotes: its format without the
+// leading "[REVIZE] %d %d \"" and the closing quote; "" for any other format.
+std::string QuotedText(const DiagCall &send);
 std::vector<LogLine> LogLines();
 std::vector<LogLine> LogLinesWithTag(const char *tag);
 

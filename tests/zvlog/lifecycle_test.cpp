@@ -78,6 +78,20 @@ TEST_F(LifecycleTest, FirstInitLogsRegistrationThenTheReport) {
   EXPECT_TRUE(calls[0].logLockHeld);
 }
 
+// The report's ids are the process id, then the thread id. They differ only
+// off the main thread, so zvLogInit runs on a second one here.
+TEST_F(LifecycleTest, ReportSendsProcessThenThreadIdFromAnyThread) {
+  int64_t tid = 0;
+  std::thread([&] {
+    tid = gettid();
+    zvLogInit(16);
+  }).join();
+  ASSERT_NE(tid, getpid());
+  const auto sends = fake::DiagSends();
+  ASSERT_EQ(sends.size(), 1u);
+  EXPECT_EQ(sends[0].values, (std::vector<int64_t>{getpid(), tid, 0, 16}));
+}
+
 TEST_F(LifecycleTest, ReportReachesTheAndroidLogEvenWithoutRegistration) {
   fake::SetRegisterResult(0, ECONNREFUSED);
   zvLogInit(0);
