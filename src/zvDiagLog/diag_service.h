@@ -52,10 +52,10 @@ void SendFormatted(const DiagMsgDesc *record, int64_t pid, int64_t tid, int64_t 
 }  // namespace diag
 }  // namespace zv
 
-// The address of a constant record defined in place, for the statement on
-// this line: `line` and `file` name it. Write the whole sending statement on
-// one line: for a macro call over several lines GCC gives the first line to
-// __LINE__ and Clang the last.
+// The address of a constant record defined in place, for the sending
+// statement it is written in: `line` and `file` name that statement. Write
+// the macro call whole on the statement's first line: for a call spread over
+// several lines GCC gives __LINE__ the first of them and Clang the last.
 #define ZV_DIAG_RECORD(mask, format)                                                            \
   ([]() -> const DiagMsgDesc * {                                                                \
     static constexpr ::zv::diag::SourcePath<sizeof(__FILE__)> kZvFile =                         \
