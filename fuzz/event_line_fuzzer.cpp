@@ -14,38 +14,6 @@
 
 namespace {
 
-struct Route {
-  const char *android;  // Android format prefix, or nullptr
-  bool androidAlways;
-  int diagMask;  // 4 print, 8 error print, 0 none
-  bool diagAlways;
-};
-
-bool RouteOf(int32_t priority, Route *r) {
-  switch (static_cast<uint32_t>(priority)) {
-    case 0:
-    case 1:
-    case 2:
-      *r = {"", false, 4, false};
-      return true;
-    case 4:
-      *r = {"", false, 4, true};
-      return true;
-    case 8:
-    case 64:
-      *r = {"ZVLP_ERROR : ", true, 8, true};
-      return true;
-    case 16:
-      *r = {"ZVLP_CRITICAL : ", false, 4, true};
-      return true;
-    case 32:
-      *r = {nullptr, false, 4, true};
-      return true;
-    default:
-      return false;
-  }
-}
-
 std::string Field(int64_t v) { return "| " + std::to_string(v) + " |"; }
 
 }  // namespace
@@ -72,21 +40,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   ZV_FUZZ_CHECK(line.size() <= 172);  // the numeric fields always fit whole
   line = (line + text).substr(0, 511);
 
-  Route r;
-  if (!RouteOf(priority, &r)) {
-    ZV_FUZZ_CHECK(capture::g.androidLines == 0 && capture::g.diagTexts == 0);
-    return 0;
-  }
-  const bool android = r.android != nullptr && (r.androidAlways || mirror);
+  // The routing rule, stated on its own terms rather than as a table:
+  // 0 and the powers of two up to 64 are routed; 8 and 64 are errors, which
+  // always reach the Android log and the error print; 32 never reaches the
+  // Android log; 0, 1 and 2 reach the service only while mirroring; every
+  // other Android line waits for the switch.
+  const uint32_t p = static_cast<uint32_t>(priority);
+  const bool routed = p <= 64 && (p & (p - 1)) == 0;
+  const bool error = p == 8 || p == 64;
+  const bool android = routed && p != 32 && (error || mirror);
+  const bool diag = routed && (p >= 4 || mirror);
+  const char *androidPrefix = error ? "ZVLP_ERROR : " : p == 16 ? "ZVLP_CRITICAL : " : "";
+
   ZV_FUZZ_CHECK(capture::g.androidLines == (android ? 1 : 0));
   if (android) {
     ZV_FUZZ_CHECK(strcmp(capture::g.androidTag, "ZARer") == 0);
-    ZV_FUZZ_CHECK(capture::g.android == std::string(r.android) + line);
+    ZV_FUZZ_CHECK(capture::g.android == androidPrefix + line);
   }
-  const bool diag = r.diagAlways || mirror;
   ZV_FUZZ_CHECK(capture::g.diagTexts == (diag ? 1 : 0));
   if (diag) {
-    ZV_FUZZ_CHECK(capture::g.diagMask == static_cast<uint32_t>(r.diagMask));
+    ZV_FUZZ_CHECK(capture::g.diagMask == (error ? 8u : 4u));
     ZV_FUZZ_CHECK(strlen(capture::g.diag) <= 511);
     ZV_FUZZ_CHECK(capture::g.diag == line);
   }

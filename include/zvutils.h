@@ -59,8 +59,17 @@ ZV_API extern uint8_t bInit_Success;
 ZV_API extern pthread_mutex_t log_write_mutex;
 /* Part of the interface only; the library neither reads nor writes it. */
 ZV_API extern char enableFileLogging[92];
-/* Control-log stream, owned by the calling library: it opens the stream,
- * stores it here, and sets this back to NULL before closing it. */
+/* Control-log stream, owned by the calling library. Only the caller sets,
+ * flushes, closes and clears it: it opens a stream and stores it here, and
+ * later sets this back to NULL before it closes the stream. The library only
+ * reads it (zvControlLogging) and never opens, flushes or closes a stream.
+ * zvControlLogging reads the variable once when called and writes to that
+ * stream afterwards, so storing NULL does not stop a call already in
+ * progress: the caller must neither clear this nor close its stream while a
+ * zvControlLogging call may be in progress on any thread (for example, it
+ * stops or joins the threads that log first, or serialises them with its own
+ * lock). Replacing one open stream by another is safe only under the same
+ * condition for the old stream. */
 ZV_API extern FILE *fpControlLogs;
 /* Frame semaphore; usable between sem_init_videoplay and sem_destroy_videoplay. */
 ZV_API extern sem_t vt_playframe;
@@ -137,17 +146,22 @@ ZV_API void zvLogEventRecord(void);
 
 /* ==== 5. Control log ======================================================
  * Appends one 32-byte record to fpControlLogs with a single fwrite: eight
- * native-endian 32-bit fields, in order: CLOCK_MONOTONIC milliseconds (low 32
- * bits), process id, thread id, value1 .. value5. Does nothing while
- * fpControlLogs is NULL; never flushes; reports no error; takes no lock of
- * its own and works without zvLogInit. */
+ * 32-bit fields in the device's native byte order (little-endian on the
+ * AArch64 target, which is what zvctllog reads), no header, no padding, in
+ * order: CLOCK_MONOTONIC milliseconds (low 32 bits, unsigned), process id,
+ * thread id, value1 .. value5 (signed). Does nothing while fpControlLogs is
+ * NULL; never flushes; reports no error; takes no lock of its own and works
+ * without zvLogInit. See fpControlLogs for what the caller must guarantee
+ * while a call may be in progress. */
 ZV_API void zvControlLogging(int32_t value1, int32_t value2, int32_t value3, int32_t value4,
                              int32_t value5);
 
 /* ==== 6. Call identifiers =================================================
  * Dplatoi64: the value of the text's leading ASCII digits (no sign, no
  * blanks, no prefix); 0 for NULL, an empty text or a non-digit first byte.
- * Choice: a run of digits beyond 2^64 - 1 saturates at UINT64_MAX.
+ * Choice: a run of digits beyond 2^64 - 1 keeps the unsigned 64-bit
+ * arithmetic of every digit (value * 10 + digit, modulo 2^64), so it gives
+ * the low 64 bits of its value: "18446744073709551617" (2^64 + 1) gives 1.
  *
  * zvLogEquipCallId: the low 32 bits of Dplatoi64(text) when non-zero,
  * otherwise the text's first four bytes as a little-endian 32-bit value;

@@ -3,7 +3,7 @@
 // level's table (dispatch.h).
 #include "frame_rotation/dispatch.h"
 #include "frame_rotation/layout.h"
-#include "zvlog/trace_records.h"
+#include "zvlog/trace.h"
 #include "zvutils.h"
 
 extern "C" {
@@ -13,14 +13,14 @@ void RotateUVPlane(const RotateFrameDesc *pDesc, int32_t mountAngle) {
   // Planar and already-NV21 chroma are recognised and left to the caller:
   // the destination keeps its contents whatever the angle.
   if (l.kind == zv::rot::ChromaKind::kPlanar) {
-    zv::Trace(zv::kTraceBit16, zv::kTraceUvPlanar);
+    ZV_TRACE(16, "H263 RoatateUVPlane:NV21 : input data was I420/YV12 or similar");
     return;
   }
   if (l.kind == zv::rot::ChromaKind::kPairs && !l.swap) {
-    zv::Trace(zv::kTraceBit16, zv::kTraceUvAlreadyNv21);
+    ZV_TRACE(16, "H263 RoatateUVPlane: NV21 cb/cr planes happened to be laid out in same");
     return;
   }
-  zv::Trace(zv::kTraceBit16, zv::kTraceUvGeneric);
+  ZV_TRACE(16, "H263 RoatateUVPlane:NV21 : Generic data copying into NV21");
   switch (mountAngle) {
     case 90:
       RotateUVPlaneBy90Degrees(pDesc);
@@ -42,7 +42,7 @@ void RotateUVPlaneBy0Degrees(const RotateFrameDesc *pDesc) { zv::rot::Active().c
 void RotateUVPlaneBy90Degrees(const RotateFrameDesc *pDesc) { zv::rot::Active().chroma[1](pDesc); }
 
 void RotateUVPlaneBy180Degrees(const RotateFrameDesc *pDesc) {
-  zv::Trace(zv::kTraceBit16, zv::kTraceUv180, pDesc->width, pDesc->height);
+  ZV_TRACE(16, "RotateUVPlaneBy180Degrees width %d, height %d", pDesc->width, pDesc->height);
   zv::rot::Active().chroma[2](pDesc);
 }
 

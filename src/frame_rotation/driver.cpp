@@ -2,7 +2,7 @@
 #include <stddef.h>
 
 #include "frame_rotation/rotate_ref.h"
-#include "zvlog/trace_records.h"
+#include "zvlog/trace.h"
 #include "zvutils.h"
 
 namespace {
@@ -14,7 +14,7 @@ inline int32_t MakeEven(int32_t d) { return static_cast<int32_t>((int64_t{d} + 1
 
 extern "C" void RotateYUVPlanesByMountAngle(uint8_t *pDst, RotateFrameDesc *pDesc,
                                             int32_t mountAngle) {
-  zv::Trace(zv::kTraceBit16, zv::kTraceMountAngle, mountAngle);
+  ZV_TRACE(16, "H263 RotateYUVPlanesByMountAngle: %d", mountAngle);
 
   const int32_t h = pDesc->height, w = pDesc->width;
   const uint8_t *y = pDesc->pSrcY;

@@ -5,7 +5,6 @@
 
 #include "deadline.h"
 #include "zvlog/trace.h"
-#include "zvlog/trace_records.h"
 #include "zvutils.h"
 
 sem_t vt_playframe;
@@ -29,7 +28,7 @@ int sem_timedwait_videoplay(void) {
   // No retry, not even after EINTR: a late frame is skipped by the caller.
   // The trace may write to the log; the caller still sees the wait's errno.
   const int err = errno;
-  zv::Trace(zv::kTraceBit16, zv::kTraceSemWaitFailed, int32_t{result});
+  ZV_TRACE(16, "[RIVUDORazo]sem_timedwait_videoplay %d", int32_t{result});
   errno = err;
   return -1;
 }

@@ -4,7 +4,6 @@
 #include "deadline.h"
 #include "zvlog/lifecycle.h"
 #include "zvlog/trace.h"
-#include "zvlog/trace_records.h"
 #include "zvutils.h"
 
 extern "C" {
@@ -23,7 +22,7 @@ int recorder_mutex_timedlock(uint64_t timeoutMs) {
   // and that wait must not eat into the caller's timeout. The trace releases
   // log_write_mutex before recorder_mutex is tried, so the two are never held
   // here together.
-  zv::Trace(zv::kTraceBit2, zv::kTraceRecorderWait, timeoutMs);
+  ZV_TRACE(2, "waiting for timedlock %lu ms", timeoutMs);
   const struct timespec deadline = zv::RealtimeDeadline(timeoutMs);
   return pthread_mutex_timedlock(&zv::recorder_mutex, &deadline);
 }

@@ -9,7 +9,6 @@
 #include <stdint.h>
 
 #include "zvlog/trace.h"
-#include "zvlog/trace_records.h"
 #include "zvutils.h"
 
 #if !defined(FLT_EVAL_METHOD) || FLT_EVAL_METHOD != 0
@@ -60,7 +59,7 @@ extern "C" int videoPlaybackDecider(uint32_t flags, int32_t blockCount, int32_t 
   const int64_t term = static_cast<int64_t>(blockCount) * kPercentPerBlockPixels / area;
 
   m_Qdn = NextFigure(m_Qdn, m_Alpha, term);
-  zv::Trace(zv::kTraceBit16, zv::kTraceQualityFigure, m_Qdn, m_Tqd);
+  ZV_TRACE(16, "[RIVUDORazo]Qdn %d Tqd %d", m_Qdn, m_Tqd);
   // Read afresh after the trace, as unsigned values: equality is not degraded.
   return m_Qdn > m_Tqd ? 1 : 0;
 }

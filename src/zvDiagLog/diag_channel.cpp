@@ -4,18 +4,16 @@
 #include <errno.h>
 #include <string.h>
 
-#include "zv_platform/diag_lsm.h"
+#include "zvDiagLog/diag_service.h"
 #include "zvutils.h"
 
 namespace {
 
-constexpr const char kTag[] = "Diag_Lib";
-constexpr const char kFile[] = "src/zvDiagLog/diag_channel.cpp";
-constexpr uint16_t kSubsystemId = 51;
-constexpr uint32_t kHeaderBytes = 12;
+using zv::diag::kMaskError;
+using zv::diag::kMaskPrint;
 
-const DiagMsgDesc kPrintRecord = {__LINE__, kSubsystemId, 4, "%s", kFile};
-const DiagMsgDesc kErrorPrintRecord = {__LINE__, kSubsystemId, 8, "%s", kFile};
+constexpr const char kTag[] = "Diag_Lib";
+constexpr uint32_t kHeaderBytes = 12;
 
 // Non-zero exactly while the process is registered: the low 8 bits of the
 // last Diag_LSM_Init result.
@@ -61,12 +59,14 @@ uint8_t zvLogDiagDeInit(void) {
   return bDiag_Ready;
 }
 
+// Each print's record is defined at its send; the text is the argument of
+// the record's "%s", never a format.
 void zvLogDiagPrint(const char *text) {
-  if (bDiag_Ready != 0) msg_sprintf(&kPrintRecord, OrEmpty(text));
+  if (bDiag_Ready != 0) msg_sprintf(ZV_DIAG_RECORD(kMaskPrint, "%s"), OrEmpty(text));
 }
 
 void zvLogDiagErrorPrint(const char *text) {
-  if (bDiag_Ready != 0) msg_sprintf(&kErrorPrintRecord, OrEmpty(text));
+  if (bDiag_Ready != 0) msg_sprintf(ZV_DIAG_RECORD(kMaskError, "%s"), OrEmpty(text));
 }
 
 void zvLogPacketSend(uint32_t code, const void *data, uint32_t length) {

@@ -1,1 +1,3 @@
-set(ZV_DIAGLOG_SOURCES ${CMAKE_CURRENT_LIST_DIR}/diag_channel.cpp)
+set(ZV_DIAGLOG_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/diag_channel.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/diag_service.cpp)

@@ -10,9 +10,9 @@ uint64_t Dplatoi64(const char *text) {
   // must still fail the digit test rather than compare as negative.
   for (const unsigned char *p = reinterpret_cast<const unsigned char *>(text);
        *p >= '0' && *p <= '9'; ++p) {
-    const unsigned digit = *p - '0';
-    if (value > (UINT64_MAX - digit) / 10) return UINT64_MAX;  // saturate
-    value = value * 10 + digit;
+    // Unsigned arithmetic wraps modulo 2^64: a run longer than 20 digits
+    // keeps its low 64 bits, so long identifiers stay apart.
+    value = value * 10 + static_cast<uint64_t>(*p - '0');
   }
   return value;
 }

@@ -5,10 +5,13 @@
 #include <stdlib.h>
 #include <unistd.h>
 
-#include "trace_records.h"
-#include "zv_platform/diag_lsm.h"
+#include "trace.h"
 #include "zv_platform/properties.h"
 #include "zvutils.h"
+
+// The initialisation report's text: the Android line's format, and quoted
+// in the diagnostic record's.
+#define ZV_INIT_REPORT_TEXT "enableImsADB %d, log_priority value %d"
 
 uint16_t logPriorityValue = 0;
 uint16_t adbLogPropertyValue = 0;
@@ -26,6 +29,8 @@ pthread_mutex_t recorder_mutex = PTHREAD_MUTEX_INITIALIZER;
 namespace {
 
 constexpr const char kTag[] = "REVIZE";
+constexpr const char kReportFormat[] = ZV_TRACE_FORMAT(ZV_INIT_REPORT_TEXT);
+constexpr uint32_t kReportMask = diag::kMaskError;
 
 // atoi's answer without its undefined behaviour on out-of-range text: strtol
 // clamps to the long range and the narrowing keeps the low bits, which is
@@ -67,14 +72,14 @@ void zvLogInit(int32_t logPriority) {
 
   // The report is not a gated trace: it always reaches the Android log, and
   // shows the switch before it is reduced to its lowest bit.
-  __android_log_print(ANDROID_LOG_ERROR, zv::kTag, zv::kTraceInitReport.text,
-                      static_cast<int>(adbLogPropertyValue), static_cast<int>(logPriority));
+  const int adb = adbLogPropertyValue;
+  __android_log_print(ANDROID_LOG_ERROR, zv::kTag, ZV_INIT_REPORT_TEXT, adb, logPriority);
   if (bInit_Success != 0) {
     pthread_mutex_lock(&log_write_mutex);
     const int64_t pid = getpid();
     const int64_t tid = gettid();
-    msg_sprintf(&zv::kTraceInitReport.diag, pid, tid, static_cast<int64_t>(adbLogPropertyValue),
-                static_cast<int64_t>(logPriority));
+    zv::diag::SendFormatted(ZV_DIAG_RECORD(zv::kReportMask, zv::kReportFormat), pid, tid, adb,
+                            logPriority);
     pthread_mutex_unlock(&log_write_mutex);
   }
   adbLogPropertyValue &= 1;

@@ -52,11 +52,8 @@ extern "C" void zvLogPrint(int32_t priority, const char *text) {
   if (text == nullptr) text = "";
   const bool mirroring = adbLogPropertyValue != 0;
   if (route.androidFormat != nullptr && (route.androidAlways || mirroring)) {
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wformat-nonliteral"
     // Every routed format is one of the constant rows above.
     __android_log_print(ANDROID_LOG_ERROR, kTag, route.androidFormat, text);
-#pragma GCC diagnostic pop
   }
   if (route.diagAlways || mirroring) {
     if (route.diag == Diag::kErrorPrint) {

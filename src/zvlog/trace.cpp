@@ -10,8 +10,10 @@ namespace {
 
 constexpr const char kTag[] = "REVIZE";
 
-// bInit_Success is read before the lock, as one plain byte: a trace racing
-// zvLogDeInit either sends before the deregistration or not at all.
+// bInit_Success is read once, before the lock, as a plain byte. A trace must
+// not run concurrently with zvLogInit or zvLogDeInit (the header requires
+// them to run alone): they create and destroy log_write_mutex itself, so no
+// order of this read and the lock would make such a race safe.
 template <typename Send>
 inline void SendLocked(Send send) {
   if (bInit_Success == 0) return;
@@ -26,42 +28,46 @@ inline bool Mirroring() { return adbLogPropertyValue != 0; }
 
 }  // namespace
 
-void Emit(const TraceRecord &rec) {
-  SendLocked([&](uint32_t pid, uint32_t tid) { msg_send_2(&rec.diag, pid, tid); });
-  if (Mirroring()) __android_log_print(ANDROID_LOG_ERROR, kTag, "%s", rec.text);
+void Emit(const DiagMsgDesc *record, const char *text) {
+  SendLocked([&](uint32_t pid, uint32_t tid) { diag::SendIds(record, pid, tid); });
+  if (Mirroring()) __android_log_print(ANDROID_LOG_ERROR, kTag, "%s", text);
 }
 
-void Emit(const TraceRecord &rec, int32_t value) {
+void Emit(const DiagMsgDesc *record, const char *text, int32_t value) {
   SendLocked([&](uint32_t pid, uint32_t tid) {
-    msg_send_3(&rec.diag, pid, tid, static_cast<uint32_t>(value));
+    diag::SendIds(record, pid, tid, static_cast<uint32_t>(value));
   });
-  if (Mirroring()) __android_log_print(ANDROID_LOG_ERROR, kTag, rec.text, value);
+  if (Mirroring()) __android_log_print(ANDROID_LOG_ERROR, kTag, text, value);
 }
 
-void Emit(const TraceRecord &rec, uint64_t value) {
+void Emit(const DiagMsgDesc *record, const char *text, uint64_t value) {
   SendLocked([&](uint32_t pid, uint32_t tid) {
-    msg_send_3(&rec.diag, pid, tid, static_cast<uint32_t>(value));
+    diag::SendIds(record, pid, tid, static_cast<uint32_t>(value));
   });
   if (Mirroring()) {
-    __android_log_print(ANDROID_LOG_ERROR, kTag, rec.text, static_cast<unsigned long>(value));
+    __android_log_print(ANDROID_LOG_ERROR, kTag, text, static_cast<unsigned long>(value));
   }
 }
 
-// Two values go through msg_send_var: process id, thread id and both values,
-// each widened to 64 bits (the signed ones sign-extended, the unsigned ones
-// zero-extended, which the cast to int64_t does for both).
+// Two values: process id, thread id and both values, each widened to 64 bits
+// (the signed ones sign-extended, the unsigned ones zero-extended, which the
+// cast to int64_t does for both).
 template <typename T>
-inline void EmitPair(const TraceRecord &rec, T a, T b) {
+inline void EmitPair(const DiagMsgDesc *record, const char *text, T a, T b) {
   SendLocked([&](uint32_t pid, uint32_t tid) {
-    msg_send_var(&rec.diag, 4, static_cast<int64_t>(static_cast<int32_t>(pid)),
-                 static_cast<int64_t>(static_cast<int32_t>(tid)), static_cast<int64_t>(a),
-                 static_cast<int64_t>(b));
+    diag::SendWide(record, static_cast<int64_t>(static_cast<int32_t>(pid)),
+                   static_cast<int64_t>(static_cast<int32_t>(tid)), static_cast<int64_t>(a),
+                   static_cast<int64_t>(b));
   });
-  if (Mirroring()) __android_log_print(ANDROID_LOG_ERROR, kTag, rec.text, a, b);
+  if (Mirroring()) __android_log_print(ANDROID_LOG_ERROR, kTag, text, a, b);
 }
 
-void Emit(const TraceRecord &rec, int32_t a, int32_t b) { EmitPair(rec, a, b); }
-void Emit(const TraceRecord &rec, uint32_t a, uint32_t b) { EmitPair(rec, a, b); }
+void Emit(const DiagMsgDesc *record, const char *text, int32_t a, int32_t b) {
+  EmitPair(record, text, a, b);
+}
+void Emit(const DiagMsgDesc *record, const char *text, uint32_t a, uint32_t b) {
+  EmitPair(record, text, a, b);
+}
 
 }  // namespace trace_detail
 }  // namespace zv

@@ -1,9 +1,18 @@
 // The gated trace: the one way rotation, pacing and the decider report.
 //
+//   ZV_TRACE(16, "H263 RotateYUVPlanesByMountAngle: %d", mountAngle);
+//
+// traces under priority bit 16 (or 2) with the Android-log text written at
+// the call, where a reader of the subsystem finds it, and with none, one or
+// two values. The statement defines its own diagnostic record in place, so
+// the record's `line` and `file` name it; keep it on one line (see
+// ZV_DIAG_RECORD). The record's format is the text in double quotes behind
+// "[REVIZE] %d %d ", the process and thread id.
+//
 // A disabled trace costs one test of logPriorityValue and no call; the send
 // itself is out of line. The diagnostic service gets the record and the raw
-// values (it formats nothing here); the Android log gets the record's text
-// formatted with the values at their own widths.
+// values (it formats nothing here); the Android log gets the text formatted
+// with the values at their own widths.
 //
 // Lock order: the send takes log_write_mutex around the id calls and the
 // send only, and it is always the innermost lock. Never trace while holding it.
@@ -12,16 +21,10 @@
 
 #include <stdint.h>
 
-#include "zv_platform/diag_lsm.h"
+#include "zvDiagLog/diag_service.h"
 #include "zvutils.h"
 
 namespace zv {
-
-// A trace's diagnostic record and the Android-log text it quotes.
-struct TraceRecord {
-  DiagMsgDesc diag;
-  const char *text;
-};
 
 // Priority bits of logPriorityValue used by the library's traces.
 constexpr uint16_t kTraceBit2 = 0x02;
@@ -30,21 +33,26 @@ constexpr uint16_t kTraceBit16 = 0x10;
 namespace trace_detail {
 // Out-of-line bodies: diagnostic send (if registered), then the Android line
 // (if mirroring). One overload per value shape the library traces.
-void Emit(const TraceRecord &rec);
-void Emit(const TraceRecord &rec, int32_t value);
-void Emit(const TraceRecord &rec, uint64_t value);  // diag gets the low 32 bits
-void Emit(const TraceRecord &rec, int32_t a, int32_t b);
-void Emit(const TraceRecord &rec, uint32_t a, uint32_t b);
+void Emit(const DiagMsgDesc *record, const char *text);
+void Emit(const DiagMsgDesc *record, const char *text, int32_t value);
+void Emit(const DiagMsgDesc *record, const char *text, uint64_t value);  // diag: low 32 bits
+void Emit(const DiagMsgDesc *record, const char *text, int32_t a, int32_t b);
+void Emit(const DiagMsgDesc *record, const char *text, uint32_t a, uint32_t b);
 }  // namespace trace_detail
 
-// Trace(kTraceBit16, kTraceUvGeneric);  Trace(kTraceBit16, kTraceUv180, w, h);
-// Values must have exactly one of the overloaded types above.
-template <typename... Values>
-inline void Trace(uint16_t bit, const TraceRecord &rec, Values... values) {
-  if ((logPriorityValue & bit) == 0) return;
-  trace_detail::Emit(rec, values...);
-}
-
 }  // namespace zv
+
+// The diagnostic format that quotes a trace's Android-log text.
+#define ZV_TRACE_FORMAT(text) "[REVIZE] %d %d \"" text "\""
+
+// ZV_TRACE(bit, text[, value[, value]]): bit is 2 or 16, text a string
+// literal; values must have exactly one of the overloaded types above.
+#define ZV_TRACE(bit, ...)                                                                         \
+  ((::logPriorityValue & ::zv::kTraceBit##bit) == 0                                                \
+       ? static_cast<void>(0)                                                                      \
+       : ::zv::trace_detail::Emit(ZV_DIAG_RECORD(::zv::diag::kMaskPrint,                           \
+                                                 ZV_TRACE_FORMAT(ZV_TRACE_TEXT_(__VA_ARGS__, ~))), \
+                                  __VA_ARGS__))
+#define ZV_TRACE_TEXT_(text, ...) text
 
 #endif  // ZV_SRC_ZVLOG_TRACE_H

@@ -9,7 +9,6 @@
 #include "no_allocation_fixture.h"
 #include "quiet_platform.h"
 #include "zvlog/trace.h"
-#include "zvlog/trace_records.h"
 
 namespace {
 
@@ -59,12 +58,10 @@ TEST_F(NoAllocation, RoutingAndEventLinesAtEveryPriority) {
 TEST_F(NoAllocation, GatedTraces) {
   const int sends = quiet::g_sends;
   ExpectNoAllocation({
-      {"trace, no value", [] { zv::Trace(zv::kTraceBit16, zv::kTraceUvGeneric); }},
-      {"trace, one value", [] { zv::Trace(zv::kTraceBit16, zv::kTraceMountAngle, int32_t{90}); }},
-      {"trace, 64-bit value",
-       [] { zv::Trace(zv::kTraceBit2, zv::kTraceRecorderWait, uint64_t{1} << 40); }},
-      {"trace, two values",
-       [] { zv::Trace(zv::kTraceBit16, zv::kTraceUv180, int32_t{640}, int32_t{480}); }},
+      {"trace, no value", [] { ZV_TRACE(16, "no value"); }},
+      {"trace, one value", [] { ZV_TRACE(16, "one value %d", int32_t{90}); }},
+      {"trace, 64-bit value", [] { ZV_TRACE(2, "64-bit value %lu", uint64_t{1} << 40); }},
+      {"trace, two values", [] { ZV_TRACE(16, "two values %d %d", int32_t{640}, int32_t{480}); }},
   });
   EXPECT_EQ(quiet::g_sends - sends, 4);
 }

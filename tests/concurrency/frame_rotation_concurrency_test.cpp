@@ -5,7 +5,7 @@
 
 #include "concurrency/stress.h"
 #include "fakes/library_fixture.h"
-#include "zvlog/trace_records.h"
+#include "zvlog/trace.h"
 
 namespace {
 
@@ -70,7 +70,7 @@ TEST_F(ConcurrencyRotation, EveryThreadTurnsItsOwnFrameAsAlone) {
   int driverTraces = 0;
   for (const auto &send : fake::DiagSends()) {
     EXPECT_TRUE(send.logLockHeld);
-    if (send.desc == &zv::kTraceMountAngle.diag) ++driverTraces;
+    if (fake::QuotedText(send) == "H263 RotateYUVPlanesByMountAngle: %d") ++driverTraces;
   }
   EXPECT_EQ(driverTraces, stress::kThreads * kRounds);
 }

@@ -13,7 +13,7 @@
 #include "concurrency/stress.h"
 #include "fakes/library_fixture.h"
 #include "zvlog/control_log_record.h"
-#include "zvlog/trace_records.h"
+#include "zvlog/trace.h"
 
 namespace {
 
@@ -45,8 +45,8 @@ TEST_F(ConcurrencyLogging, TracesAndEventLinesFromEveryThreadWhileSwitchesChange
     stress::RunTogether(stress::kThreads, [this](int t) {
       tids_[static_cast<size_t>(t)] = gettid();
       for (int i = 0; i < kRounds; ++i) {
-        zv::Trace(zv::kTraceBit16, zv::kTraceUv180, int32_t{t}, int32_t{i});
-        zv::Trace(zv::kTraceBit2, zv::kTraceRecorderWait, uint64_t{1000} * t + i);
+        ZV_TRACE(16, "RotateUVPlaneBy180Degrees width %d, height %d", int32_t{t}, int32_t{i});
+        ZV_TRACE(2, "waiting for timedlock %lu ms", uint64_t{1000} * t + i);
         zvLogEventSimple(4, "T", t, "i=%d", i);
       }
     });
@@ -59,14 +59,14 @@ TEST_F(ConcurrencyLogging, TracesAndEventLinesFromEveryThreadWhileSwitchesChange
   std::set<std::pair<int, int>> traced, gated, events;
   for (const auto &send : fake::DiagSends()) {
     EXPECT_TRUE(send.logLockHeld) << "diagnostic send outside log_write_mutex";
-    if (send.desc == &zv::kTraceUv180.diag) {
+    if (fake::QuotedText(send) == "RotateUVPlaneBy180Degrees width %d, height %d") {
       ASSERT_EQ(send.values.size(), 4u);
       EXPECT_EQ(send.values[0], pid);
       const int t = static_cast<int>(send.values[2]);
       ASSERT_TRUE(t >= 0 && t < stress::kThreads);
       EXPECT_EQ(send.values[1], tids_[static_cast<size_t>(t)]) << "ids of another thread";
       EXPECT_TRUE(traced.emplace(t, static_cast<int>(send.values[3])).second) << "duplicate";
-    } else if (send.desc == &zv::kTraceRecorderWait.diag) {
+    } else if (fake::QuotedText(send) == "waiting for timedlock %lu ms") {
       ASSERT_EQ(send.values.size(), 3u);
       const int t = threadOfTid.at(send.values[1]);
       const int64_t v = send.values[2];
@@ -94,7 +94,7 @@ TEST_F(ConcurrencyLogging, TracesAndEventLinesFromEveryThreadWhileSwitchesChange
   std::set<std::string> expectedRevize, expectedZarer;
   for (int t = 0; t < stress::kThreads; ++t) {
     for (int i = 0; i < kRounds; ++i) {
-      expectedRevize.insert(Printf(zv::kTraceUv180.text, t, i));
+      expectedRevize.insert(Printf("RotateUVPlaneBy180Degrees width %d, height %d", t, i));
       expectedRevize.insert("waiting for timedlock " + std::to_string(1000 * t + i) + " ms");
       expectedZarer.insert("T| " + std::to_string(t) + " || " + std::to_string(pid) + " || " +
                            std::to_string(tids_[static_cast<size_t>(t)]) +

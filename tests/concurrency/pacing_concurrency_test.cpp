@@ -11,7 +11,7 @@
 
 #include "concurrency/stress.h"
 #include "fakes/library_fixture.h"
-#include "zvlog/trace_records.h"
+#include "zvlog/trace.h"
 
 namespace {
 
@@ -97,7 +97,7 @@ TEST_F(ConcurrencyPacing, RecorderMutexExcludesUnderContention) {
   int waitTraces = 0;
   int lines = 0;
   for (const auto &send : fake::DiagSends()) {
-    if (send.desc == &zv::kTraceRecorderWait.diag) ++waitTraces;
+    if (fake::QuotedText(send) == "waiting for timedlock %lu ms") ++waitTraces;
     if (send.kind == fake::DiagKind::kSprintf) ++lines;
   }
   EXPECT_EQ(waitTraces, stress::kThreads * kRounds / 2);

@@ -127,6 +127,17 @@ std::vector<DiagCall> DiagSends() {
   return sends;
 }
 
+std::string QuotedText(const DiagCall &send) {
+  static const std::string kHead = "[REVIZE] %d %d \"";
+  if (send.desc == nullptr || send.desc->format == nullptr) return "";
+  const std::string format = send.desc->format;
+  if (format.size() <= kHead.size() || format.compare(0, kHead.size(), kHead) != 0 ||
+      format.back() != '"') {
+    return "";
+  }
+  return format.substr(kHead.size(), format.size() - kHead.size() - 1);
+}
+
 std::vector<LogLine> LogLines() {
   std::lock_guard<std::mutex> lock(g_mutex);
   return g_lines;

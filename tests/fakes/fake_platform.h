@@ -1,7 +1,9 @@
 // Recording stand-ins for the platform: the diagnostic client and the
 // property store are defined here in place of the host adapters (the same
 // swap a device build makes), and Android-log lines are captured through
-// liblog's own logger hook. Everything is kept in fixed arrays.
+// liblog's own logger hook. Recordings and properties are kept in
+// std::vector and std::map under one mutex, so these fakes allocate (the
+// no-allocation tests use tests/abi/quiet_platform.cpp instead).
 #ifndef ZV_TESTS_FAKES_FAKE_PLATFORM_H
 #define ZV_TESTS_FAKES_FAKE_PLATFORM_H
 
@@ -49,6 +51,9 @@ void SetProperty(const char *key, const char *value);
 
 std::vector<DiagCall> DiagCalls();
 std::vector<DiagCall> DiagSends();  // msg_send_* and msg_sprintf only
+// The Android-log text a trace's record quotes: its format without the
+// leading "[REVIZE] %d %d \"" and the closing quote; "" for any other format.
+std::string QuotedText(const DiagCall &send);
 std::vector<LogLine> LogLines();
 std::vector<LogLine> LogLinesWithTag(const char *tag);
 

@@ -9,7 +9,6 @@
 #include "fakes/library_fixture.h"
 #include "frame_rotation/chroma_source.h"
 #include "frame_rotation/dispatch.h"
-#include "zvlog/trace_records.h"
 
 namespace {
 
@@ -125,26 +124,30 @@ TEST_F(ChromaTest, EveryOtherAngleIsUnturned) {
   }
 }
 
+constexpr char kPlanar[] = "H263 RoatateUVPlane:NV21 : input data was I420/YV12 or similar";
+constexpr char kNv21[] = "H263 RoatateUVPlane: NV21 cb/cr planes happened to be laid out in same";
+constexpr char kGeneric[] = "H263 RoatateUVPlane:NV21 : Generic data copying into NV21";
+
 struct LayoutCase {
   const char *name;
   int32_t crPs, cbPs, crRs, cbRs;
-  int cbMinusCr;  // pSrcCb - pSrcCr
-  const zv::TraceRecord *trace;
+  int cbMinusCr;      // pSrcCb - pSrcCr
+  const char *trace;  // the Android text its record quotes
   bool writes;
 };
 
 TEST_F(ChromaTest, LayoutTestsInOrderWithTheirTraces) {
   // One chroma row (height 2), so row strides only matter to the test.
   const LayoutCase cases[] = {
-      {"planar", 1, 1, 16, 16, 64, &zv::kTraceUvPlanar, false},
-      {"planar, unequal rows, 1 apart", 1, 1, 16, 20, 1, &zv::kTraceUvPlanar, false},
-      {"NV21", 2, 2, 16, 16, 1, &zv::kTraceUvAlreadyNv21, false},
-      {"NV12", 2, 2, 16, 16, -1, &zv::kTraceUvGeneric, true},
-      {"pairs, unequal rows", 2, 2, 16, 18, 1, &zv::kTraceUvGeneric, true},
-      {"pairs 3 apart", 2, 2, 16, 16, 3, &zv::kTraceUvGeneric, true},
-      {"Cr 1, Cb 2", 1, 2, 16, 16, 64, &zv::kTraceUvGeneric, true},
-      {"Cr 2, Cb 1", 2, 1, 16, 16, 64, &zv::kTraceUvGeneric, true},
-      {"strides 3", 3, 3, 16, 16, 64, &zv::kTraceUvGeneric, true},
+      {"planar", 1, 1, 16, 16, 64, kPlanar, false},
+      {"planar, unequal rows, 1 apart", 1, 1, 16, 20, 1, kPlanar, false},
+      {"NV21", 2, 2, 16, 16, 1, kNv21, false},
+      {"NV12", 2, 2, 16, 16, -1, kGeneric, true},
+      {"pairs, unequal rows", 2, 2, 16, 18, 1, kGeneric, true},
+      {"pairs 3 apart", 2, 2, 16, 16, 3, kGeneric, true},
+      {"Cr 1, Cb 2", 1, 2, 16, 16, 64, kGeneric, true},
+      {"Cr 2, Cb 1", 2, 1, 16, 16, 64, kGeneric, true},
+      {"strides 3", 3, 3, 16, 16, 64, kGeneric, true},
   };
   std::vector<uint8_t> src(160);
   for (size_t k = 0; k < src.size(); ++k) src[k] = static_cast<uint8_t>(k);
@@ -170,11 +173,11 @@ TEST_F(ChromaTest, LayoutTestsInOrderWithTheirTraces) {
 
       const auto sends = fake::DiagSends();
       ASSERT_FALSE(sends.empty());
-      EXPECT_EQ(sends[0].desc, &c.trace->diag);
+      EXPECT_EQ(fake::QuotedText(sends[0]), c.trace);
       EXPECT_EQ(sends[0].values, (std::vector<int64_t>{getpid(), gettid()}));
       const auto lines = Lines();
       ASSERT_FALSE(lines.empty());
-      EXPECT_EQ(lines[0], c.trace->text);
+      EXPECT_EQ(lines[0], c.trace);
       EXPECT_EQ(lines.size(), c.writes && angle == 180 ? 2u : 1u);
     }
   }
@@ -193,7 +196,7 @@ TEST_F(ChromaTest, HalfTurnTracesWidthAndHeightAfterTheLayoutTrace) {
                                       "RotateUVPlaneBy180Degrees width 6, height 4"}));
   const auto sends = fake::DiagSends();
   ASSERT_EQ(sends.size(), 2u);
-  EXPECT_EQ(sends[1].desc, &zv::kTraceUv180.diag);
+  EXPECT_EQ(fake::QuotedText(sends[1]), "RotateUVPlaneBy180Degrees width %d, height %d");
   EXPECT_EQ(sends[1].values, (std::vector<int64_t>{getpid(), gettid(), 6, 4}));
 
   // The other per-angle functions trace nothing.

@@ -7,7 +7,6 @@
 
 #include "fakes/library_fixture.h"
 #include "frame_rotation/chroma_source.h"
-#include "zvlog/trace_records.h"
 
 namespace {
 
@@ -178,7 +177,7 @@ TEST_F(DriverTest, DriverTraceComesFirstThenLayoutThenHalfTurn) {
     EXPECT_EQ(Lines(), c.lines);
     const auto sends = fake::DiagSends();
     ASSERT_EQ(sends.size(), c.lines.size());
-    EXPECT_EQ(sends[0].desc, &zv::kTraceMountAngle.diag);
+    EXPECT_EQ(fake::QuotedText(sends[0]), "H263 RotateYUVPlanesByMountAngle: %d");
     EXPECT_EQ(sends[0].values, (std::vector<int64_t>{getpid(), gettid(), c.angle}));
   }
 

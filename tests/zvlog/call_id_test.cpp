@@ -30,10 +30,19 @@ TEST(Dplatoi64, ParsesTheLeadingDigitsOnly) {
   }
 }
 
-TEST(Dplatoi64, SaturatesBeyondUint64) {
-  EXPECT_EQ(Dplatoi64("18446744073709551616"), UINT64_MAX);
-  EXPECT_EQ(Dplatoi64("99999999999999999999999"), UINT64_MAX);
-  EXPECT_EQ(Dplatoi64("184467440737095516150"), UINT64_MAX);
+// Past 2^64 - 1 the value keeps wrapping: value * 10 + digit, modulo 2^64.
+TEST(Dplatoi64, WrapsModulo2To64BeyondUint64) {
+  const ParseCase cases[] = {
+      {"18446744073709551616", 0},  // 2^64
+      {"18446744073709551617", 1},
+      {"36893488147419103233", 1},                       // 2^65 + 1
+      {"184467440737095516150", 18446744073709551606u},  // (2^64 - 1) * 10
+      {"100000000000000000000", 7766279631452241920u},   // 10^20
+      {"100000000000000000001", 7766279631452241921u},
+      {"99999999999999999999999", 200376420520689663u},
+      {"18446744073709551616x", 0},  // the run still ends at the first non-digit
+  };
+  for (const auto &c : cases) EXPECT_EQ(Dplatoi64(c.text), c.value) << c.text;
 }
 
 uint32_t Le(uint8_t b0, uint8_t b1, uint8_t b2, uint8_t b3) {
@@ -49,6 +58,10 @@ TEST(ZvLogEquipCallId, NumberOrFirstFourBytes) {
       {"12345", 12345},
       {"4294967297", 1},                           // 2^32 + 1: low 32 bits
       {"4294967296", Le(0x34, 0x32, 0x39, 0x34)},  // 2^32: low bits zero
+      // 21 digits: distinct calls keep distinct identifiers.
+      {"100000000000000000001", 0x63100001},
+      {"100000000000000000002", 0x63100002},
+      {"18446744073709551616", Le(0x31, 0x38, 0x34, 0x34)},  // 2^64 wraps to 0
       {"abcd", Le(0x61, 0x62, 0x63, 0x64)},
       {"abcdef", Le(0x61, 0x62, 0x63, 0x64)},
       {"abc", Le(0x61, 0x62, 0x63, 0)},

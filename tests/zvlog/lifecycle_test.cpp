@@ -26,8 +26,17 @@ struct SwitchCase {
 };
 
 TEST_F(LifecycleTest, MirrorSwitchIsReportedAsReadThenReducedToItsLowestBit) {
-  const SwitchCase cases[] = {{nullptr, 0, 0},  {"1", 1, 1},   {"3", 3, 1}, {"2", 2, 0},
-                              {"-1", 65535, 1}, {"abc", 0, 0}, {"", 0, 0},  {"7x", 7, 1}};
+  const SwitchCase cases[] = {{nullptr, 0, 0},
+                              {"1", 1, 1},
+                              {"3", 3, 1},
+                              {"2", 2, 0},
+                              {"-1", 65535, 1},
+                              {"abc", 0, 0},
+                              {"", 0, 0},
+                              {"7x", 7, 1},
+                              // Decimal only: no octal, no hexadecimal prefix.
+                              {"011", 11, 1},
+                              {"0x3", 0, 0}};
   for (const auto &c : cases) {
     SCOPED_TRACE(c.property != nullptr ? c.property : "(unset)");
     fake::ResetLibraryState();
@@ -69,6 +78,20 @@ TEST_F(LifecycleTest, FirstInitLogsRegistrationThenTheReport) {
   EXPECT_TRUE(calls[0].logLockHeld);
 }
 
+// The report's ids are the process id, then the thread id. They differ only
+// off the main thread, so zvLogInit runs on a second one here.
+TEST_F(LifecycleTest, ReportSendsProcessThenThreadIdFromAnyThread) {
+  int64_t tid = 0;
+  std::thread([&] {
+    tid = gettid();
+    zvLogInit(16);
+  }).join();
+  ASSERT_NE(tid, getpid());
+  const auto sends = fake::DiagSends();
+  ASSERT_EQ(sends.size(), 1u);
+  EXPECT_EQ(sends[0].values, (std::vector<int64_t>{getpid(), tid, 0, 16}));
+}
+
 TEST_F(LifecycleTest, ReportReachesTheAndroidLogEvenWithoutRegistration) {
   fake::SetRegisterResult(0, ECONNREFUSED);
   zvLogInit(0);
@@ -90,8 +113,12 @@ TEST_F(LifecycleTest, QualitySettingsComeFromProperties) {
     uint32_t tqd;
     float alpha;
   };
-  const Case cases[] = {
-      {"-1", "0.25", 4294967295u, 0.25f}, {"abc", "x", 0u, 0.0f}, {"12abc", "1e-1", 12u, 0.1f}};
+  const Case cases[] = {{"-1", "0.25", 4294967295u, 0.25f},
+                        {"abc", "x", 0u, 0.0f},
+                        {"12abc", "1e-1", 12u, 0.1f},
+                        // Decimal only: a leading zero is not octal, "0x" is not hexadecimal.
+                        {"050", "0.1", 50u, 0.1f},
+                        {"0x10", "0.1", 0u, 0.1f}};
   for (const auto &c : cases) {
     fake::ResetLibraryState();
     fake::SetProperty("persist.vendor.ims.quality_threshold", c.threshold);

@@ -2,8 +2,6 @@
 
 namespace {
 
-using fake::DiagKind;
-
 class RoutingTest : public LibraryTest {};
 
 enum Diag { kNone, kPrint, kError };

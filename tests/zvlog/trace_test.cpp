@@ -1,3 +1,5 @@
+#include "zvlog/trace.h"
+
 #include <pthread.h>
 #include <unistd.h>
 
@@ -7,7 +9,10 @@
 #include <thread>
 
 #include "fakes/library_fixture.h"
-#include "zvlog/trace_records.h"
+
+namespace trace_test {
+int TraceFromAnotherFile();  // trace_elsewhere.cpp: traces once, returns that line
+}  // namespace trace_test
 
 namespace {
 
@@ -17,21 +22,22 @@ class TraceTest : public LibraryTest {};
 
 TEST_F(TraceTest, ClearPriorityBitEmitsNothing) {
   StartLogging(0x02, /*mirror=*/true);
-  zv::Trace(zv::kTraceBit16, zv::kTraceUvGeneric);
-  zv::Trace(zv::kTraceBit16, zv::kTraceMountAngle, int32_t{90});
+  ZV_TRACE(16, "no value");
+  ZV_TRACE(16, "angle %d", int32_t{90});
   EXPECT_TRUE(fake::DiagCalls().empty());
   EXPECT_TRUE(fake::LogLines().empty());
 }
 
 TEST_F(TraceTest, SendsIdsFirstUnderTheLockAndMirrorsAfterIt) {
   StartLogging(0x10, /*mirror=*/true);
-  zv::Trace(zv::kTraceBit16, zv::kTraceUvGeneric);
-  zv::Trace(zv::kTraceBit16, zv::kTraceMountAngle, int32_t{-90});
+  ZV_TRACE(16, "H263 RoatateUVPlane:NV21 : Generic data copying into NV21");
+  ZV_TRACE(16, "H263 RotateYUVPlanesByMountAngle: %d", int32_t{-90});
 
   const auto sends = fake::DiagSends();
   ASSERT_EQ(sends.size(), 2u);
   EXPECT_EQ(sends[0].kind, DiagKind::kSend2);
-  EXPECT_EQ(sends[0].desc, &zv::kTraceUvGeneric.diag);
+  EXPECT_EQ(fake::QuotedText(sends[0]),
+            "H263 RoatateUVPlane:NV21 : Generic data copying into NV21");
   EXPECT_EQ(sends[0].values, (std::vector<int64_t>{getpid(), gettid()}));
   EXPECT_EQ(sends[1].kind, DiagKind::kSend3);
   EXPECT_EQ(sends[1].values, (std::vector<int64_t>{getpid(), gettid(), -90}));
@@ -54,7 +60,7 @@ TEST_F(TraceTest, SendsIdsFirstUnderTheLockAndMirrorsAfterIt) {
 
 TEST_F(TraceTest, SixtyFourBitValueSendsItsLowBitsAndLogsAllOfThem) {
   StartLogging(0x02, /*mirror=*/true);
-  zv::Trace(zv::kTraceBit2, zv::kTraceRecorderWait, uint64_t{0x100000005});
+  ZV_TRACE(2, "waiting for timedlock %lu ms", uint64_t{0x100000005});
   const auto sends = fake::DiagSends();
   ASSERT_EQ(sends.size(), 1u);
   EXPECT_EQ(sends[0].kind, DiagKind::kSend3);
@@ -65,8 +71,8 @@ TEST_F(TraceTest, SixtyFourBitValueSendsItsLowBitsAndLogsAllOfThem) {
 
 TEST_F(TraceTest, TwoValuesGoThroughSendVarWidened) {
   StartLogging(0x10, /*mirror=*/true);
-  zv::Trace(zv::kTraceBit16, zv::kTraceUv180, int32_t{-5}, int32_t{7});
-  zv::Trace(zv::kTraceBit16, zv::kTraceQualityFigure, uint32_t{4294967295u}, uint32_t{50});
+  ZV_TRACE(16, "RotateUVPlaneBy180Degrees width %d, height %d", int32_t{-5}, int32_t{7});
+  ZV_TRACE(16, "[RIVUDORazo]Qdn %d Tqd %d", uint32_t{4294967295u}, uint32_t{50});
   const auto sends = fake::DiagSends();
   ASSERT_EQ(sends.size(), 2u);
   EXPECT_EQ(sends[0].kind, DiagKind::kSendVar);
@@ -81,14 +87,14 @@ TEST_F(TraceTest, TwoValuesGoThroughSendVarWidened) {
 
 TEST_F(TraceTest, StepsAreIndependent) {
   StartLogging(0x10, /*mirror=*/false);
-  zv::Trace(zv::kTraceBit16, zv::kTraceUvPlanar);
+  ZV_TRACE(16, "planar");
   EXPECT_EQ(fake::DiagSends().size(), 1u);
   EXPECT_TRUE(fake::LogLines().empty());
 
   fake::Reset();
   adbLogPropertyValue = 1;
   bInit_Success = 0;  // as after a refused registration
-  zv::Trace(zv::kTraceBit16, zv::kTraceUvPlanar);
+  ZV_TRACE(16, "planar");
   EXPECT_TRUE(fake::DiagSends().empty());
   EXPECT_EQ(fake::LogLines().size(), 1u);
 }
@@ -113,7 +119,7 @@ TEST_F(TraceTest, UnregisteredTraceTakesNoLock) {
     cv.wait(lk, [&] { return locked; });
   }
   std::thread tracer([&] {
-    zv::Trace(zv::kTraceBit16, zv::kTraceUvPlanar);
+    ZV_TRACE(16, "planar");
     std::lock_guard<std::mutex> lk(m);
     traced = true;
     cv.notify_all();
@@ -134,24 +140,61 @@ TEST_F(TraceTest, AfterDeInitOnlyTheAndroidLineRemains) {
   StartLogging(0x10, /*mirror=*/true);
   zvLogDeInit();
   fake::Reset();
-  zv::Trace(zv::kTraceBit16, zv::kTraceSemWaitFailed, int32_t{-1});
+  ZV_TRACE(16, "[RIVUDORazo]sem_timedwait_videoplay %d", int32_t{-1});
   EXPECT_TRUE(fake::DiagCalls().empty());
   ASSERT_EQ(fake::LogLines().size(), 1u);
   EXPECT_EQ(fake::LogLines()[0].message, "[RIVUDORazo]sem_timedwait_videoplay -1");
   zvLogInit(0);  // mutexes come back for the next test
 }
 
-TEST_F(TraceTest, RecordsQuoteTheirAndroidText) {
-  const zv::TraceRecord *records[] = {
-      &zv::kTraceUvPlanar,     &zv::kTraceUvAlreadyNv21, &zv::kTraceUvGeneric,
-      &zv::kTraceUv180,        &zv::kTraceMountAngle,    &zv::kTraceSemWaitFailed,
-      &zv::kTraceRecorderWait, &zv::kTraceQualityFigure, &zv::kTraceInitReport};
-  for (const auto *r : records) {
-    EXPECT_EQ(r->diag.subsystemId, 51);
-    EXPECT_EQ(r->diag.mask, r == &zv::kTraceInitReport ? 8u : 4u);
-    EXPECT_EQ(std::string(r->diag.format), std::string("[REVIZE] %d %d \"") + r->text + "\"");
-    EXPECT_EQ(std::string(r->diag.file).rfind("src/zvlog/", 0), 0u);
+// Every shape of trace sends the process id first and the thread id second.
+// On the main thread the two are equal, so this runs on a second thread.
+TEST_F(TraceTest, IdsAreProcessThenThreadOnAnySecondThread) {
+  StartLogging(0x12, /*mirror=*/false);
+  int64_t tid = 0;
+  std::thread([&] {
+    tid = gettid();
+    ZV_TRACE(16, "none");
+    ZV_TRACE(16, "one %d", int32_t{-3});
+    ZV_TRACE(2, "wide %lu", uint64_t{7});
+    ZV_TRACE(16, "two %d %d", int32_t{1}, int32_t{2});
+    ZV_TRACE(16, "two %d %d", uint32_t{3}, uint32_t{4});
+  }).join();
+  const int64_t pid = getpid();
+  ASSERT_NE(tid, pid);
+  const std::vector<std::vector<int64_t>> expected = {
+      {pid, tid}, {pid, tid, -3}, {pid, tid, 7}, {pid, tid, 1, 2}, {pid, tid, 3, 4}};
+  const auto sends = fake::DiagSends();
+  ASSERT_EQ(sends.size(), expected.size());
+  for (size_t i = 0; i < sends.size(); ++i) EXPECT_EQ(sends[i].values, expected[i]) << i;
+}
+
+TEST_F(TraceTest, EachRecordNamesTheFileAndLineOfItsStatement) {
+  StartLogging(0x10, /*mirror=*/false);
+  const int here = __LINE__ + 1;
+  ZV_TRACE(16, "here %d", int32_t{1});
+  const int there = trace_test::TraceFromAnotherFile();
+  const int again = __LINE__ + 1;
+  ZV_TRACE(16, "here %d", int32_t{2});  // the same text, a statement of its own
+
+  const auto sends = fake::DiagSends();
+  ASSERT_EQ(sends.size(), 3u);
+  const auto endsWith = [](const std::string &s, const std::string &tail) {
+    return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+  };
+  EXPECT_TRUE(endsWith(sends[0].desc->file, "tests/zvlog/trace_test.cpp")) << sends[0].desc->file;
+  EXPECT_EQ(sends[0].desc->line, here);
+  EXPECT_TRUE(endsWith(sends[1].desc->file, "tests/zvlog/trace_elsewhere.cpp"))
+      << sends[1].desc->file;
+  EXPECT_EQ(sends[1].desc->line, there);
+  EXPECT_EQ(sends[2].desc->line, again);
+  EXPECT_NE(sends[2].desc, sends[0].desc);
+  for (const auto &send : sends) {
+    EXPECT_EQ(send.desc->subsystemId, 51);
+    EXPECT_EQ(send.desc->mask, 4u);
   }
+  EXPECT_EQ(fake::QuotedText(sends[0]), "here %d");
+  EXPECT_EQ(fake::QuotedText(sends[1]), "elsewhere %d");
 }
 
 }  // namespace
