@@ -208,21 +208,6 @@ bool SameFile(const FileId &a, const FileId &b) {
 
 int64_t Ns(const struct timespec &t) { return int64_t{t.tv_sec} * 1000000000 + t.tv_nsec; }
 
-// Whether every later change of the file must show in its times: both lie at
-// least one timestamp step before `start`, the coarse clock that stamps
-// files, read before the file was measured. The step is judged from the
-// decimal zeros that end both nanosecond fields, 2 s when nothing else is
-// left (FAT), so it is never taken finer than the filesystem's.
-bool Settled(const FileId &id, const struct timespec &start) {
-  int64_t step = 1;
-  while (step < 1000000000 && id.mtime.tv_nsec % (step * 10) == 0 &&
-         id.ctime.tv_nsec % (step * 10) == 0) {
-    step *= 10;
-  }
-  if (step == 1000000000) step = 2000000000;
-  return Ns(id.mtime) + step <= Ns(start) && Ns(id.ctime) + step <= Ns(start);
-}
-
 pthread_mutex_t g_mutex = PTHREAD_MUTEX_INITIALIZER;
 unsigned long g_passes = 0;
 // The table of the file last read. Reused while that file, by its identity,
@@ -265,7 +250,7 @@ bool LookUp(const char *path, const char *key, char *value) {
     g_table.Clear();
     Parser all(&g_table);
     g_valid = readable = Pass(fd, st.st_size, all);
-    g_settled = Settled(id, start);
+    g_settled = TimesSettled(id.mtime, id.ctime, start);
     g_id = id;
   }
   bool found = false;
@@ -285,6 +270,17 @@ bool LookUp(const char *path, const char *key, char *value) {
 }
 
 }  // namespace
+
+bool TimesSettled(const struct timespec &mtime, const struct timespec &ctime,
+                  const struct timespec &start) {
+  int64_t step = 1;
+  while (step < 1000000000 && mtime.tv_nsec % (step * 10) == 0 &&
+         ctime.tv_nsec % (step * 10) == 0) {
+    step *= 10;
+  }
+  if (step == 1000000000) step = 2000000000;
+  return Ns(mtime) + step <= Ns(start) && Ns(ctime) + step <= Ns(start);
+}
 
 bool FindProperty(const char *data, size_t len, const char *key, char *value, size_t size) {
   if (size == 0) return false;

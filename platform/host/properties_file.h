@@ -7,6 +7,7 @@
 #define ZV_PLATFORM_HOST_PROPERTIES_FILE_H
 
 #include <stddef.h>
+#include <time.h>
 
 namespace zv_host {
 
@@ -22,6 +23,15 @@ bool FindProperty(const char *data, size_t len, const char *key, char *value, si
 // without reading it again. False when the file cannot be read or does not
 // define `key`.
 bool FindPropertyInFile(const char *path, const char *key, char *value);
+
+// Whether every later change of a file with these times must show in them:
+// both lie at least one timestamp step before `start`, a reading of the
+// coarse clock that stamps files, taken before the file was measured. The
+// step is judged from the decimal zeros that end both nanosecond fields, and
+// 2 s when nothing else is left (FAT), so it is never finer than the
+// filesystem's.
+bool TimesSettled(const struct timespec &mtime, const struct timespec &ctime,
+                  const struct timespec &start);
 
 // Passes over files made so far by FindPropertyInFile.
 unsigned long PropertyFilePasses();

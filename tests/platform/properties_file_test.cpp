@@ -232,6 +232,7 @@ TEST(PropertiesFileOnDisk, LargeFileIsReadInOnePass) {
   }
   text += "persist.vendor.ims.vt.enableadb=1\npersist.vendor.ims.quality_threshold=75\n";
   text += "persist.vendor.ims.quality_prop_factor=0.25\n";
+  text += kKey127 + "=127\n" + kKey128 + "=128\n";
   ASSERT_GT(text.size(), 4000000u);
   TempFile f(text);
   f.WaitUntilSettled();
@@ -241,18 +242,50 @@ TEST(PropertiesFileOnDisk, LargeFileIsReadInOnePass) {
   EXPECT_EQ(FindOnDisk(f.path(), "persist.vendor.ims.quality_threshold"), "75");
   EXPECT_EQ(FindOnDisk(f.path(), "persist.vendor.ims.quality_prop_factor"), "0.25");
   EXPECT_EQ(FindOnDisk(f.path(), "absent"), "<unset>");
+  EXPECT_EQ(FindOnDisk(f.path(), kKey127.c_str()), "127");
   EXPECT_EQ(PropertyFilePasses(), passes + 1);
   // Past the table's keys: a pass of its own, and only for that key.
-  EXPECT_EQ(FindOnDisk(f.path(), kKey128.c_str()), "<unset>");
+  EXPECT_EQ(FindOnDisk(f.path(), kKey128.c_str()), "128");
   EXPECT_EQ(PropertyFilePasses(), passes + 2);
 
   // Changed in place to the same size: read again, whatever the clock.
   std::string changed = text;
-  changed.replace(changed.size() - 5, 4, "0.50");
+  changed.replace(changed.find("=0.25") + 1, 4, "0.50");
   f.Rewrite(changed);
   EXPECT_EQ(FindOnDisk(f.path(), "persist.vendor.ims.quality_prop_factor"), "0.50");
   f.Rewrite(text);
   EXPECT_EQ(FindOnDisk(f.path(), "persist.vendor.ims.quality_prop_factor"), "0.25");
+}
+
+// A file's table is reused only once no change can keep its times: a
+// timestamp step after them, the step judged from their nanoseconds.
+TEST(PropertiesFileOnDisk, TimesSettleOneTimestampStepLater) {
+  struct Case {
+    const char *what;
+    long mtimeNs, ctimeNs;  // at 100 s
+    int64_t startNs;        // after 100 s
+    bool settled;
+  };
+  const Case cases[] = {
+      {"1 ns step, 1 ns later", 123456789, 123456789, 123456790, true},
+      {"1 ns step, same time", 123456789, 123456789, 123456789, false},
+      {"ctime later than mtime", 123456789, 223456789, 223456789, false},
+      {"ctime later, then settled", 123456789, 223456789, 223456790, true},
+      {"10 ms step, 9.999999 ms later", 120000000, 120000000, 129999999, false},
+      {"10 ms step, 10 ms later", 120000000, 120000000, 130000000, true},
+      {"1 ms step of the two, 0.999999 ms later", 120000000, 123000000, 123999999, false},
+      {"1 ms step of the two, 1 ms later", 120000000, 123000000, 124000000, true},
+      {"whole seconds: 2 s step, 1.999999999 s later", 0, 0, 1999999999, false},
+      {"whole seconds: 2 s later", 0, 0, 2000000000, true},
+      {"start before the times", 500000000, 500000000, 100000000, false},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    const struct timespec m = {100, c.mtimeNs}, ch = {100, c.ctimeNs};
+    const struct timespec start = {static_cast<time_t>(100 + c.startNs / 1000000000),
+                                   static_cast<long>(c.startNs % 1000000000)};
+    EXPECT_EQ(zv_host::TimesSettled(m, ch, start), c.settled);
+  }
 }
 
 // A file just written is read again at each lookup: a change within the same
