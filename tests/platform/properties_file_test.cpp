@@ -83,18 +83,18 @@ class TempFile {
     Write(fd, text);
     close(fd);
   }
-  // Waits until the file's times lie safely in the past, so that its table
-  // may be reused.
+  // Waits until the file's times lie a timestamp step in the past, so that
+  // its table may be reused.
   void WaitUntilSettled() const {
     struct stat st;
     ASSERT_EQ(stat(path_.c_str(), &st), 0);
-    const int64_t changed = int64_t{st.st_ctim.tv_sec} * 1000000000 + st.st_ctim.tv_nsec;
-    for (;;) {
+    for (int i = 0; i < 1000; ++i) {  // 2 s steps at most, whatever the filesystem
       struct timespec now;
       clock_gettime(CLOCK_REALTIME_COARSE, &now);
-      if (int64_t{now.tv_sec} * 1000000000 + now.tv_nsec > changed + 2000000000) return;
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      if (zv_host::TimesSettled(st.st_mtim, st.st_ctim, now)) return;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
+    FAIL() << "the file's times never settled";
   }
 
  private:
