@@ -1,8 +1,9 @@
 // The host properties-file parser on any file and any key, against a plain
 // statement of the format that splits the whole file into whole lines: the
-// streaming parser in memory (value cut to any buffer size) and the file
-// reader on disk (its table, or a pass of its own for a long key) answer the
-// same, and the value always fits its buffer.
+// streaming parser in memory (value cut to any buffer size), the file reader
+// on disk and the table of definitions that later lookups use (or a pass of
+// its own for a key it cannot hold) answer the same, and the value always
+// fits its buffer.
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -80,5 +81,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     ZV_FUZZ_CHECK(std::string(fromFile) == wantOnDisk.substr(0, wantOnDisk.find('\0')));
   }
   delete[] fromFile;
+
+  // As a later lookup of the unchanged file: from the table of definitions.
+  char *fromTable = new char[PROP_VALUE_MAX];
+  const bool foundInTable =
+      zv_host::FindPropertyThroughTable(file.data(), file.size(), key.c_str(), fromTable);
+  ZV_FUZZ_CHECK(foundInTable == wanted);
+  if (foundInTable) {
+    ZV_FUZZ_CHECK(strnlen(fromTable, PROP_VALUE_MAX) < PROP_VALUE_MAX);
+    ZV_FUZZ_CHECK(std::string(fromTable) == wantOnDisk.substr(0, wantOnDisk.find('\0')));
+  }
+  delete[] fromTable;
   return 0;
 }

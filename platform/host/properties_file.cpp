@@ -217,8 +217,9 @@ bool g_settled = false;
 FileId g_id;
 Table g_table;
 
-// Reads the first `size` bytes of `fd` into `parser`; false on a read error.
-bool Pass(int fd, off_t size, Parser &parser) {
+// Reads the first `size` bytes of `fd` into `parser` (and `also`); false on a
+// read error.
+bool Pass(int fd, off_t size, Parser &parser, Parser *also = nullptr) {
   ++g_passes;
   if (lseek(fd, 0, SEEK_SET) != 0) return false;
   char chunk[4096];
@@ -231,10 +232,23 @@ bool Pass(int fd, off_t size, Parser &parser) {
     if (got < 0) return false;
     if (got == 0) break;  // shrank since it was measured
     parser.Feed(chunk, static_cast<size_t>(got));
+    if (also != nullptr) also->Feed(chunk, static_cast<size_t>(got));
     left -= got;
   }
   parser.Finish();
+  if (also != nullptr) also->Finish();
   return true;
+}
+
+// Answers `key` from the table into `found` (and `value`); false when the
+// table cannot tell: the key is longer than it holds, or it is not there and
+// some definition found no slot.
+bool FromTable(const char *key, char *value, bool *found) {
+  const size_t len = strlen(key);
+  const Slot *s = len <= kKeyMax ? g_table.Find(key, len, /*insert=*/false) : nullptr;
+  *found = s != nullptr;
+  if (s != nullptr) memcpy(value, s->value, sizeof s->value);
+  return s != nullptr || (len <= kKeyMax && !g_table.overflow);
 }
 
 bool LookUp(const char *path, const char *key, char *value) {
@@ -246,24 +260,19 @@ bool LookUp(const char *path, const char *key, char *value) {
   struct stat st;
   bool readable = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
   const FileId id = {st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim};
+  bool found = false;
   if (readable && !(g_valid && g_settled && SameFile(g_id, id))) {
     g_table.Clear();
     Parser all(&g_table);
-    g_valid = readable = Pass(fd, st.st_size, all);
+    // The key asked for rides along, in case the table cannot hold it.
+    Parser one(key, value, PROP_VALUE_MAX);
+    g_valid = Pass(fd, st.st_size, all, &one);
     g_settled = TimesSettled(id.mtime, id.ctime, start);
     g_id = id;
-  }
-  bool found = false;
-  if (readable) {
-    const size_t len = strlen(key);
-    const Slot *s = len <= kKeyMax ? g_table.Find(key, len, /*insert=*/false) : nullptr;
-    if (s != nullptr) {
-      memcpy(value, s->value, sizeof s->value);
-      found = true;
-    } else if (len > kKeyMax || g_table.overflow) {
-      Parser one(key, value, PROP_VALUE_MAX);
-      found = Pass(fd, st.st_size, one) && one.found();
-    }
+    found = g_valid && one.found();
+  } else if (readable && !FromTable(key, value, &found)) {
+    Parser one(key, value, PROP_VALUE_MAX);
+    found = Pass(fd, st.st_size, one) && one.found();
   }
   close(fd);
   return found;
@@ -297,6 +306,19 @@ bool FindPropertyInFile(const char *path, const char *key, char *value) {
   if (stat(path, &st) != 0 || !S_ISREG(st.st_mode)) return false;
   pthread_mutex_lock(&g_mutex);
   const bool found = LookUp(path, key, value);
+  pthread_mutex_unlock(&g_mutex);
+  return found;
+}
+
+bool FindPropertyThroughTable(const char *data, size_t len, const char *key, char *value) {
+  pthread_mutex_lock(&g_mutex);
+  g_valid = false;  // the table no longer holds a file's definitions
+  g_table.Clear();
+  Parser all(&g_table);
+  all.Feed(data, len);
+  all.Finish();
+  bool found;
+  if (!FromTable(key, value, &found)) found = FindProperty(data, len, key, value, PROP_VALUE_MAX);
   pthread_mutex_unlock(&g_mutex);
   return found;
 }

@@ -24,6 +24,12 @@ bool FindProperty(const char *data, size_t len, const char *key, char *value, si
 // define `key`.
 bool FindPropertyInFile(const char *path, const char *key, char *value);
 
+// Looks `key` up as a later lookup of an unchanged file does: in the table of
+// the definitions of `data` (or with a pass of its own, for a key the table
+// cannot hold), into a PROP_VALUE_MAX-byte `value`. For tests: it replaces
+// the table of the file last read.
+bool FindPropertyThroughTable(const char *data, size_t len, const char *key, char *value);
+
 // Whether every later change of a file with these times must show in them:
 // both lie at least one timestamp step before `start`, a reading of the
 // coarse clock that stamps files, taken before the file was measured. The

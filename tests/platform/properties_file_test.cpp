@@ -131,6 +131,11 @@ class LongLines : public ::testing::TestWithParam<LineCase> {};
 TEST_P(LongLines, ReadWholeOrSkippedWhole) {
   const LineCase &c = GetParam();
   EXPECT_EQ(Find(c.file, c.key.c_str()), c.want) << "in memory";
+  char value[PROP_VALUE_MAX];
+  memset(value, 'Z', sizeof value);
+  const bool found =
+      zv_host::FindPropertyThroughTable(c.file.data(), c.file.size(), c.key.c_str(), value);
+  EXPECT_EQ(found ? std::string(value) : std::string("<unset>"), c.want) << "through the table";
   TempFile f(c.file);
   EXPECT_EQ(FindOnDisk(f.path(), c.key.c_str()), c.want) << "on disk";
 }
