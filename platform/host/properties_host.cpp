@@ -10,7 +10,7 @@ extern "C" __attribute__((visibility("default"))) int property_get(const char *k
                                                                    const char *default_value) {
   const char *path = getenv("ZV_PROPERTIES_FILE");
   if (path == nullptr || path[0] == '\0' || key == nullptr ||
-      !zv_host::FindPropertyInFile(path, key, value, PROP_VALUE_MAX) || value[0] == '\0') {
+      !zv_host::FindPropertyInFile(path, key, value) || value[0] == '\0') {
     // Unset, empty or unreadable: the default, cut like any value.
     const char *d = default_value != nullptr ? default_value : "";
     const size_t n = strnlen(d, PROP_VALUE_MAX - 1);

@@ -5,6 +5,7 @@
 #include <errno.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -52,6 +53,7 @@ class HostFaults : public ::testing::Test {
     unsetenv("ZV_PROPERTIES_FILE");
     unlink(sink_.c_str());
     unlink(props_.c_str());
+    unlink((dir_ + "/fifo").c_str());
     rmdir(dir_.c_str());
   }
 
@@ -156,9 +158,13 @@ TEST_F(HostFaults, MissingOrUnreadablePropertiesGiveDefaultsAndLaterStartsReadAg
   const Case cases[] = {
       {"missing file", dir_ + "/no-such.prop"},
       {"missing folder", "/nonexistent-zv/props"},
-      {"a folder, not a file (read fails)", dir_},
+      {"a folder, not a file", dir_},
+      // Neither waits for a writer nor reads without end.
+      {"a FIFO without a writer", dir_ + "/fifo"},
+      {"a device that never ends", "/dev/zero"},
       {"empty variable", ""},
   };
+  ASSERT_EQ(mkfifo((dir_ + "/fifo").c_str(), 0600), 0);
   for (const auto &c : cases) {
     SCOPED_TRACE(c.what);
     WriteProps(

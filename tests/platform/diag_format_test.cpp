@@ -29,6 +29,10 @@ TEST(DiagFormat, ExpandsWidenedValuesAndTexts) {
             "9223372036854775807 18446744073709551615 ff -9223372036854775808");
   EXPECT_EQ(Format("%s", {{}, {"100% %s %d"}}), "100% %s %d");
   EXPECT_EQ(Format("%% %c|%q|%", {{'A'}, {}}), "% A|%q|%");
+  // Every length modifier of the widened integers, and %i as %d.
+  EXPECT_EQ(Format("%zu %td %i %jd %hd %lld %zx", {{-1, -2, -3, -4, -5, -6, 255}, {}}),
+            "18446744073709551615 -2 -3 -4 -5 -6 ff");
+  EXPECT_EQ(Format("[%s]", {{}, {nullptr}}), "[(null)]");
 }
 
 TEST(DiagFormat, CutsToTheBufferAndTerminates) {

@@ -33,6 +33,7 @@ TEST_P(DeadlineTable, AddsTheTimeoutAndCarries) {
 
 constexpr int64_t kNow = 1766417000;  // a wall clock of our time, in seconds
 constexpr int64_t kMaxSec = std::numeric_limits<time_t>::max();
+constexpr int64_t kMinSec = std::numeric_limits<time_t>::min();
 
 INSTANTIATE_TEST_SUITE_P(
     Readings, DeadlineTable,
@@ -52,6 +53,9 @@ INSTANTIATE_TEST_SUITE_P(
         // A deadline beyond time_t saturates instead of wrapping into the past.
         DeadlineCase{kMaxSec - 1, 500000000, 2000, kMaxSec, 999999999},
         DeadlineCase{kMaxSec, 0, 0, kMaxSec, 0},
+        // ... and one before the smallest time_t at the smallest: the
+        // reading's -1 ns borrows a second that is not there.
+        DeadlineCase{kMinSec, -1, 0, kMinSec, 0}, DeadlineCase{kMinSec, 0, 0, kMinSec, 0},
         // Readings outside 0..999,999,999 (never from the clock) still
         // come out in range.
         DeadlineCase{5, 1500000000, 0, 6, 500000000}, DeadlineCase{5, -1, 0, 4, 999999999}));

@@ -2,10 +2,25 @@
 #include <semaphore.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <thread>
 
 #include "fakes/library_fixture.h"
 #include "timing_helpers.h"
+
+// The program is linked with --wrap=sem_timedwait: the library's wait comes
+// here first, so a test sees the deadline it was given.
+namespace {
+std::atomic<int> g_waits{0};
+std::atomic<int64_t> g_lastDeadlineNs{0};
+}  // namespace
+
+extern "C" int __real_sem_timedwait(sem_t *sem, const struct timespec *deadline);
+extern "C" int __wrap_sem_timedwait(sem_t *sem, const struct timespec *deadline) {
+  g_lastDeadlineNs.store(int64_t{deadline->tv_sec} * 1000000000 + deadline->tv_nsec);
+  g_waits.fetch_add(1);
+  return __real_sem_timedwait(sem, deadline);
+}
 
 namespace {
 
@@ -43,6 +58,25 @@ TEST_F(FrameSemaphoreTest, EachPostIsTakenByOneWaitAtOnce) {
   EXPECT_EQ(count, 0);
   EXPECT_TRUE(fake::DiagCalls().empty());
   EXPECT_TRUE(fake::LogLines().empty());
+}
+
+// Exactly 300 ms after the wall clock as read inside the call: between
+// readings taken just before and just after it.
+TEST_F(FrameSemaphoreTest, WaitsUntil300MsAfterTheCallOnTheWallClock) {
+  StartLogging(0, /*mirror=*/false);
+  ASSERT_EQ(sem_post_videoplay(), 0);  // so the wait returns at once
+  const auto ns = [](const struct timespec &t) {
+    return int64_t{t.tv_sec} * 1000000000 + t.tv_nsec;
+  };
+  const int waitsBefore = g_waits.load();
+  struct timespec before, after;
+  clock_gettime(CLOCK_REALTIME, &before);
+  EXPECT_EQ(sem_timedwait_videoplay(), 0);
+  clock_gettime(CLOCK_REALTIME, &after);
+  ASSERT_EQ(g_waits.load(), waitsBefore + 1);
+  const int64_t deadline = g_lastDeadlineNs.load();
+  EXPECT_GE(deadline, ns(before) + 300000000);
+  EXPECT_LE(deadline, ns(after) + 300000000);
 }
 
 TEST_F(FrameSemaphoreTest, PostFromAnotherThreadEndsTheWait) {

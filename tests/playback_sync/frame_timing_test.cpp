@@ -40,6 +40,8 @@ INSTANTIATE_TEST_SUITE_P(
         SkipCase{"now fraction dropped", 1029999999, 1000000000, 25, 0},
         // Period truncates: 1e6 / 3 = 333,333 us.
         SkipCase{"fps 3 before", 323332999, 0, 3, 0}, SkipCase{"fps 3 at", 323333000, 0, 3, 1},
+        // The slowest rate: 1 fps is a period of a whole second.
+        SkipCase{"fps 1 before", 989999999, 0, 1, 0}, SkipCase{"fps 1 at", 990000000, 0, 1, 1},
         // fps 0 and fps above 1e6 both give a period of 0.
         SkipCase{"fps 0 before", 9999999, 20000000, 0, 0},
         SkipCase{"fps 0 at", 10000000, 20000000, 0, 1},

@@ -140,6 +140,10 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"negative term toward zero", 0.0f, 500, 20, 3, -10, 176, 144, 10, 0, true},
         Case{"negative width", 0.0f, 500, 20, 3, 5, -160, 160, 15, 0, true},
         Case{"both sizes negative", 0.0f, 500, 20, 3, 5, -160, -160, 25, 0, true},
+        // Sizes whose product leaves 32 bits: the area is still their
+        // product, not a wrapped 0 (65536 x 65536) or 65536 (65536 x 65537).
+        Case{"area 2^32", 0.0f, 50, 0, 3, INT32_MAX, 65536, 65536, 12799, 1, true},
+        Case{"area 2^32 + 2^16", 0.0f, 50, 0, 3, INT32_MAX, 65537, 65536, 12799, 1, true},
         Case{"sum below 0 stores 0", 0.1f, 500, 3, 3, -5, 160, 160, 0, 0, true},
         Case{"most negative block count", 0.1f, 500, 3, 3, INT32_MIN, 1, 1, 0, 0, true},
         // Each step is single precision: 2^24 + 1 is not a float.
@@ -156,6 +160,10 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"huge term", 0.0f, 50, 0, 3, INT32_MAX, 1, 1, kMax, 1, true},
         Case{"largest float below 2^32", 0.0f, 50, 4294967040u, 3, 0, 160, 160, 4294967040u, 1,
              true},
+        // A sum of exactly 2^32 is the first to saturate: from the figure
+        // (2^32 - 1 is 2^32 as a float) and from the term (2^22 blocks in 25 pixels).
+        Case{"figure sum exactly 2^32", 0.0f, 50, kMax, 3, 0, 160, 160, kMax, 1, true},
+        Case{"term exactly 2^32", 0.0f, 50, 0, 3, 4194304, 5, 5, kMax, 1, true},
         // Factor 0: a plain running sum. NaN: every judging call stores 0.
         Case{"factor 0 adds", 0.0f, 50, 40, 3, 20, 160, 160, 60, 1, true},
         Case{"factor NaN", kNaN, 0, 40, 3, 20, 160, 160, 0, 0, true},
