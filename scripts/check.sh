@@ -25,11 +25,13 @@ scripts/install-deps.sh --checks
 # ZV_WARNINGS. ZV_CHECK_TESTS (a ctest -R pattern) narrows the tests run.
 plain_build() {
   local name=$1 type=$2 cc=$3 cxx=$4
-  local dir=build/$name log=build/$name.log
-  if ! { cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE="$type" -DCMAKE_C_COMPILER="$cc" \
-    -DCMAKE_CXX_COMPILER="$cxx" -DZV_WERROR=ON -DZV_BUILD_BENCH=ON &&
-    cmake --build "$dir"; } >"$log" 2>&1; then
+  local dir=build/$name log=build/$name/build.log
+  mkdir -p "$dir"
+  if ! cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE="$type" -DCMAKE_C_COMPILER="$cc" \
+    -DCMAKE_CXX_COMPILER="$cxx" -DZV_WERROR=ON -DZV_BUILD_BENCH=ON >"$log" 2>&1 ||
+    ! cmake --build "$dir" >>"$log" 2>&1; then
     tail -40 "$log"
+    echo "check $name: the build failed (log $log)"
     return 1
   fi
   if grep -Ei "warning:|cmake warning" "$log"; then
