@@ -1,5 +1,8 @@
 # Warnings and code-generation flags of the library's own code.
-set(ZV_WARNINGS -Wall -Wextra -Werror)
+set(ZV_WARNINGS -Wall -Wextra)
+if(ZV_WERROR)
+  list(APPEND ZV_WARNINGS -Werror)
+endif()
 
 function(zv_library_options target)
   target_compile_options(${target} PRIVATE ${ZV_WARNINGS}

@@ -17,11 +17,16 @@ class Input {
 
   uint8_t Byte() { return pos_ < size_ ? data_[pos_++] : 0; }
 
+  // The next sizeof(T) bytes in native order, zero-filled past the end. One
+  // bounded copy rather than a loop of Byte(): GCC 12 at -O2 misreads that
+  // loop as writing past the array (-Wstringop-overflow).
   template <typename T>
   T Int() {
-    T value = 0;
     uint8_t bytes[sizeof(T)] = {};
-    for (auto &b : bytes) b = Byte();
+    const size_t n = left() < sizeof bytes ? left() : sizeof bytes;
+    if (n > 0) memcpy(bytes, data_ + pos_, n);
+    pos_ += n;
+    T value;
     memcpy(&value, bytes, sizeof value);
     return value;
   }

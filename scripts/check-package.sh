@@ -4,6 +4,8 @@
 # consumer (pkg-config) and the C++ consumer (CMake package) against it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# The build presets leave the parallelism to this variable.
+export CMAKE_BUILD_PARALLEL_LEVEL="${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}"
 scripts/install-deps.sh
 cmake --preset default >/dev/null
 cmake --build --preset default >/dev/null

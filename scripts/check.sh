@@ -1,21 +1,99 @@
 #!/usr/bin/env bash
-# The checks beyond the unit tests, each one configure, build and test
-# preset of the same name:
-#   aarch64  the library, host adapters and whole suite cross-built for the
-#            target processor, run under qemu-user
-#   asan     the whole suite under AddressSanitizer + UndefinedBehaviorSanitizer
-#   tsan     the concurrency tests under ThreadSanitizer
-#   scripts/check.sh [aarch64] [asan] [tsan]       (default: all three)
+# The checks beyond the README's test command:
+#   aarch64        the library, host adapters and whole suite cross-built for
+#                  the target processor, run under qemu-user (preset)
+#   asan           the whole suite under AddressSanitizer + UBSan (preset)
+#   tsan           the concurrency tests under ThreadSanitizer (preset)
+#   gcc-release, gcc-debug, gcc-minsizerel, clang-release
+#                  plain configures of the usual build types, as a user
+#                  builds (no preset), with -DZV_WERROR=ON and the benchmark:
+#                  everything builds without one warning and the tests pass
+#   matrix         the four above
+#   x86-cpus       the rotation test programs of the default build, with no
+#                  kernel level forced, on emulated x86-64 processors without
+#                  AVX2, SSE4.1 or SSSE3 (qemu-x86_64 -cpu ...): a kernel
+#                  chosen by a wrong CPU test stops on an illegal instruction
+#   scripts/check.sh [CHECK...]      (default: all of them)
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# The build presets leave the parallelism to this variable.
+export CMAKE_BUILD_PARALLEL_LEVEL="${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}"
 scripts/install-deps.sh --checks
-presets=("$@")
-[ ${#presets[@]} -eq 0 ] && presets=(aarch64 asan tsan)
-for p in "${presets[@]}"; do
-  echo "== check $p"
+
+# A plain configure of one build type with one compiler, built and tested.
+# The build log must hold no warning at all, also from code outside
+# ZV_WARNINGS. ZV_CHECK_TESTS (a ctest -R pattern) narrows the tests run.
+plain_build() {
+  local name=$1 type=$2 cc=$3 cxx=$4
+  local dir=build/$name log=build/$name/build.log
+  mkdir -p "$dir"
+  if ! cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE="$type" -DCMAKE_C_COMPILER="$cc" \
+    -DCMAKE_CXX_COMPILER="$cxx" -DZV_WERROR=ON -DZV_BUILD_BENCH=ON >"$log" 2>&1 ||
+    ! cmake --build "$dir" >>"$log" 2>&1; then
+    tail -40 "$log"
+    echo "check $name: the build failed (log $log)"
+    return 1
+  fi
+  if grep -Ei "warning:|cmake warning" "$log"; then
+    echo "check $name: the build warned (log $log)"
+    return 1
+  fi
+  ctest --test-dir "$dir" --output-on-failure -j "$CMAKE_BUILD_PARALLEL_LEVEL" --timeout 300 \
+    ${ZV_CHECK_TESTS:+-R "$ZV_CHECK_TESTS"}
+}
+
+# The rotation programs: the unit tests, the libyuv oracle where libyuv was
+# found, and the rotation fuzz target's replay of its saved inputs.
+x86_cpus() {
+  if [ "$(uname -m)" != x86_64 ]; then
+    echo "check x86-cpus: not an x86-64 host, skipped"
+    return 0
+  fi
+  cmake --preset default >/dev/null
+  cmake --build --preset default >/dev/null
+  local programs=() cpu exe
+  for exe in build/default/tests/frame_rotation/frame_rotation_tests \
+    build/default/tests/frame_rotation/frame_rotation_libyuv_tests; do
+    [ -x "$exe" ] && programs+=("$exe")
+  done
+  for cpu in Nehalem core2duo qemu64; do
+    for exe in "${programs[@]}"; do
+      echo "-- qemu-x86_64 -cpu $cpu ${exe##*/}"
+      env -u ZVUTILS_ISA qemu-x86_64 -cpu "$cpu" "$exe" --gtest_brief=1
+    done
+    echo "-- qemu-x86_64 -cpu $cpu fuzz_frame_rotation_replay"
+    env -u ZVUTILS_ISA qemu-x86_64 -cpu "$cpu" build/default/fuzz/fuzz_frame_rotation_replay \
+      fuzz/corpus/frame_rotation fuzz/regressions/frame_rotation
+  done
+}
+
+checks=("$@")
+[ ${#checks[@]} -eq 0 ] && checks=(aarch64 asan tsan matrix x86-cpus)
+expanded=()
+for c in "${checks[@]}"; do
+  case "$c" in
+    matrix) expanded+=(gcc-release gcc-debug gcc-minsizerel clang-release) ;;
+    *) expanded+=("$c") ;;
+  esac
+done
+for c in "${expanded[@]}"; do
+  echo "== check $c"
   start=$(date +%s)
-  cmake --preset "$p" >/dev/null
-  cmake --build --preset "$p" >/dev/null
-  ctest --preset "$p"
-  echo "== check $p passed in $(($(date +%s) - start)) s"
+  case "$c" in
+    aarch64 | asan | tsan)
+      cmake --preset "$c" >/dev/null
+      cmake --build --preset "$c" >/dev/null
+      ctest --preset "$c"
+      ;;
+    gcc-release) plain_build "$c" Release gcc g++ ;;
+    gcc-debug) plain_build "$c" Debug gcc g++ ;;
+    gcc-minsizerel) plain_build "$c" MinSizeRel gcc g++ ;;
+    clang-release) plain_build "$c" Release clang-14 clang++-14 ;;
+    x86-cpus) x86_cpus ;;
+    *)
+      echo "check.sh: unknown check '$c'" >&2
+      exit 2
+      ;;
+  esac
+  echo "== check $c passed in $(($(date +%s) - start)) s"
 done

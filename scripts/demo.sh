@@ -5,6 +5,8 @@
 # reached the Android log, the diagnostic sink and the control log.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# The build presets leave the parallelism to this variable.
+export CMAKE_BUILD_PARALLEL_LEVEL="${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}"
 scripts/install-deps.sh
 cmake --preset default >/dev/null
 cmake --build --preset default --target zvrotate zvctllog zvlog_demo >/dev/null

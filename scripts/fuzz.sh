@@ -7,6 +7,8 @@
 # fuzz/regressions/<target>/ so every build replays it from then on.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# The build presets leave the parallelism to this variable.
+export CMAKE_BUILD_PARALLEL_LEVEL="${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}"
 seconds="${1:-20}"
 shift || true
 

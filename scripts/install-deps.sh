@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need; a no-op when all
-# are present. Runs apt-get as root, or through sudo when it is there.
+# are present. Runs apt-get as root, or through sudo when it is there;
+# otherwise names what is missing and the command to run as root.
 #   scripts/install-deps.sh            host build and tests
 #   scripts/install-deps.sh --checks   also the checks beyond the unit tests:
 #                                      aarch64 cross build under qemu-user
@@ -33,14 +34,38 @@ for p in "${packages[@]}"; do
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
 
-as_root=()
-[ "$(id -u)" -ne 0 ] && as_root=(sudo)
 # The arm64 packages install beside the host's (multiarch).
+add_arch=0
 if printf '%s\n' "${missing[@]}" | grep -q ':arm64$' &&
   ! dpkg --print-foreign-architectures | grep -qx arm64; then
-  "${as_root[@]}" dpkg --add-architecture arm64
+  add_arch=1
 fi
+
+# What to run as root, in one line.
+root_line="apt-get update && apt-get install -y --no-install-recommends ${missing[*]}"
+[ "$add_arch" -eq 1 ] && root_line="dpkg --add-architecture arm64 && $root_line"
+need_root() {
+  echo "install-deps: missing Debian packages: ${missing[*]}" >&2
+  echo "install-deps: $1; as root, run:" >&2
+  echo "  $root_line" >&2
+  exit 1
+}
+
+# sudo resets the environment, so DEBIAN_FRONTEND goes through env, which
+# sudo runs as root, for a package that would otherwise ask a question.
+if [ "$(id -u)" -eq 0 ]; then
+  as_root=(env DEBIAN_FRONTEND=noninteractive)
+elif command -v sudo >/dev/null; then
+  as_root=(sudo env DEBIAN_FRONTEND=noninteractive)
+else
+  need_root "not root and no sudo here"
+fi
+
 echo "install-deps: installing ${missing[*]}" >&2
-"${as_root[@]}" apt-get update -qq
-DEBIAN_FRONTEND=noninteractive "${as_root[@]}" apt-get install -y -qq --no-install-recommends \
-  "${missing[@]}" >/dev/null
+echo "install-deps: apt-get downloads and unpacks them; this may take some minutes" >&2
+if [ "$add_arch" -eq 1 ]; then
+  "${as_root[@]}" dpkg --add-architecture arm64 || need_root "adding the arm64 architecture failed"
+fi
+"${as_root[@]}" apt-get update || need_root "apt-get update failed"
+"${as_root[@]}" apt-get install -y --no-install-recommends "${missing[@]}" ||
+  need_root "apt-get install failed"
