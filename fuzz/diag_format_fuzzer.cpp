@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "diag_format.h"
 #include "fuzz_input.h"
+#include "host/diag_format.h"
 
 namespace {
 

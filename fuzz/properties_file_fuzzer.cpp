@@ -10,7 +10,7 @@
 #include <string>
 
 #include "fuzz_input.h"
-#include "properties_file.h"
+#include "host/properties_file.h"
 #include "zv_platform/properties.h"
 
 namespace {

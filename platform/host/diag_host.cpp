@@ -10,7 +10,7 @@
 #include <string.h>
 #include <unistd.h>
 
-#include "diag_format.h"
+#include "host/diag_format.h"
 #include "zv_platform/diag_lsm.h"
 
 #define ZV_HOST_API extern "C" __attribute__((visibility("default")))

@@ -1,4 +1,4 @@
-#include "properties_file.h"
+#include "host/properties_file.h"
 
 #include <errno.h>
 #include <fcntl.h>

@@ -3,7 +3,7 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "properties_file.h"
+#include "host/properties_file.h"
 #include "zv_platform/properties.h"
 
 extern "C" __attribute__((visibility("default"))) int property_get(const char *key, char *value,

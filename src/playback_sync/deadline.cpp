@@ -1,4 +1,4 @@
-#include "deadline.h"
+#include "playback_sync/deadline.h"
 
 #include <limits>
 

@@ -3,7 +3,7 @@
 #include <errno.h>
 #include <semaphore.h>
 
-#include "deadline.h"
+#include "playback_sync/deadline.h"
 #include "zvlog/trace.h"
 #include "zvutils.h"
 

@@ -1,7 +1,7 @@
 // Timed locking of a caller's mutex, and the library's recorder mutex.
 #include <pthread.h>
 
-#include "deadline.h"
+#include "playback_sync/deadline.h"
 #include "zvlog/lifecycle.h"
 #include "zvlog/trace.h"
 #include "zvutils.h"

@@ -1,4 +1,4 @@
-#include "bounded_text.h"
+#include "zvlog/bounded_text.h"
 
 #include <stdio.h>
 #include <string.h>

@@ -3,7 +3,7 @@
 #include <string.h>
 #include <unistd.h>
 
-#include "control_log_record.h"
+#include "zvlog/control_log_record.h"
 #include "zvutils.h"
 
 FILE *fpControlLogs = nullptr;

@@ -5,7 +5,7 @@
 #include <string.h>
 #include <unistd.h>
 
-#include "bounded_text.h"
+#include "zvlog/bounded_text.h"
 #include "zvutils.h"
 
 extern "C" {

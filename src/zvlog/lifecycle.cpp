@@ -1,12 +1,12 @@
 // The exported logging state, zvLogInit and zvLogDeInit.
-#include "lifecycle.h"
+#include "zvlog/lifecycle.h"
 
 #include <android/log.h>
 #include <stdlib.h>
 #include <unistd.h>
 
-#include "trace.h"
 #include "zv_platform/properties.h"
+#include "zvlog/trace.h"
 #include "zvutils.h"
 
 // The initialisation report's text: the Android line's format, and quoted

@@ -1,4 +1,4 @@
-#include "trace.h"
+#include "zvlog/trace.h"
 
 #include <android/log.h>
 #include <pthread.h>

@@ -1,4 +1,4 @@
-#include "allocation_counter.h"
+#include "abi/allocation_counter.h"
 
 #include <stddef.h>
 

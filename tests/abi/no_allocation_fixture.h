@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "allocation_counter.h"
+#include "abi/allocation_counter.h"
 #include "zvutils.h"
 
 struct NamedCall {

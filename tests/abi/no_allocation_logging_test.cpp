@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "no_allocation_fixture.h"
-#include "quiet_platform.h"
+#include "abi/no_allocation_fixture.h"
+#include "abi/quiet_platform.h"
 #include "zvlog/trace.h"
 
 namespace {

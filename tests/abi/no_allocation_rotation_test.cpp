@@ -2,7 +2,7 @@
 // chroma layout runs without the heap (buffers are made before counting).
 #include <vector>
 
-#include "no_allocation_fixture.h"
+#include "abi/no_allocation_fixture.h"
 
 namespace {
 

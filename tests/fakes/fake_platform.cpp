@@ -1,4 +1,4 @@
-#include "fake_platform.h"
+#include "fakes/fake_platform.h"
 
 #include <android/log.h>
 #include <errno.h>
@@ -10,7 +10,7 @@
 #include <map>
 #include <mutex>
 
-#include "../../platform/host/diag_format.h"
+#include "host/diag_format.h"
 #include "zv_platform/properties.h"
 #include "zvutils.h"
 

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "log_alloc_switch.h"
+#include "faults/log_alloc_switch.h"
 #include "zvutils.h"
 
 namespace {

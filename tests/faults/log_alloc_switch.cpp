@@ -1,4 +1,4 @@
-#include "log_alloc_switch.h"
+#include "faults/log_alloc_switch.h"
 
 #include <dlfcn.h>
 #include <stdint.h>

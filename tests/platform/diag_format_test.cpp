@@ -1,4 +1,4 @@
-#include "diag_format.h"
+#include "host/diag_format.h"
 
 #include <gtest/gtest.h>
 #include <string.h>

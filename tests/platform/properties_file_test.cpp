@@ -1,4 +1,4 @@
-#include "properties_file.h"
+#include "host/properties_file.h"
 
 #include <dirent.h>
 #include <fcntl.h>

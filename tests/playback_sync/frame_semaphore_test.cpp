@@ -6,7 +6,7 @@
 #include <thread>
 
 #include "fakes/library_fixture.h"
-#include "timing_helpers.h"
+#include "playback_sync/timing_helpers.h"
 
 // The program is linked with --wrap=sem_timedwait: the library's wait comes
 // here first, so a test sees the deadline it was given.

@@ -6,7 +6,7 @@
 #include <thread>
 
 #include "fakes/library_fixture.h"
-#include "timing_helpers.h"
+#include "playback_sync/timing_helpers.h"
 
 namespace {
 
