@@ -12,7 +12,6 @@
 
 #include <ostream>
 #include <random>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -152,12 +151,20 @@ std::vector<uint8_t> ExpectedNv21(const std::vector<Picture> &frames, int angle)
 
 std::string SizeArg(int w, int h) { return "-s " + std::to_string(w) + "x" + std::to_string(h); }
 
-// Off a terminal, a finished run reports on stderr and says nothing else.
+// Off a terminal, a finished run reports on stderr and says nothing else:
+// "zvrotate: N frames written in S.SSS s".
 void ExpectSummary(const RunResult &r, int frames) {
-  const std::regex summary("zvrotate: " + std::to_string(frames) +
-                           (frames == 1 ? " frame" : " frames") +
-                           " written in [0-9]+\\.[0-9]{3} s\n");
-  EXPECT_TRUE(std::regex_match(r.err, summary)) << r.err;
+  const std::string head =
+      "zvrotate: " + std::to_string(frames) + (frames == 1 ? " frame" : " frames") + " written in ";
+  const std::string tail = " s\n";
+  ASSERT_GT(r.err.size(), head.size() + tail.size()) << r.err;
+  ASSERT_EQ(r.err.compare(0, head.size(), head), 0) << r.err;
+  ASSERT_EQ(r.err.compare(r.err.size() - tail.size(), tail.size(), tail), 0) << r.err;
+  const std::string seconds = r.err.substr(head.size(), r.err.size() - head.size() - tail.size());
+  const size_t dot = seconds.find('.');
+  EXPECT_TRUE(dot != std::string::npos && dot > 0 && seconds.size() == dot + 4 &&
+              seconds.find_first_not_of("0123456789.") == std::string::npos)
+      << r.err;
 }
 
 // A Y4M stream of the pictures: `params` follow W and H in the stream
@@ -679,10 +686,15 @@ TEST(ZvrotateOutput, ShowsProgressOnlyOnATerminalWithTheRightShare) {
       std::string(ZVROTATE_COMMAND) + " -s 256x256 -l i420 -a 90 big.yuv slow\" /dev/null; wait");
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(dir.Read("out.nv21").size(), 3u * 98304);
-  const std::regex line("zvrotate: frame ([0-9]+) of 3 \\(([0-9]+)%\\)");
   int lines = 0;
-  for (std::sregex_iterator it(r.out.begin(), r.out.end(), line), end; it != end; ++it, ++lines) {
-    EXPECT_EQ(std::stoi((*it)[2]), std::stoi((*it)[1]) * 100 / 3) << it->str();
+  for (size_t at = r.out.find("zvrotate: frame "); at != std::string::npos;
+       at = r.out.find("zvrotate: frame ", at + 1), ++lines) {
+    int done = 0, total = 0, percent = 0;
+    ASSERT_EQ(
+        sscanf(r.out.c_str() + at, "zvrotate: frame %d of %d (%d%%)", &done, &total, &percent), 3)
+        << r.out.substr(at);
+    EXPECT_EQ(total, 3);
+    EXPECT_EQ(percent, done * 100 / total) << r.out.substr(at, 30);
   }
   EXPECT_GE(lines, 2) << r.out;
   EXPECT_NE(r.out.find("zvrotate: frame 1 of 3 (33%)"), std::string::npos) << r.out;
