@@ -1077,4 +1077,43 @@ TEST(ZvrotateSample, PreviewShowsTheTurnedPicture) {
   }
 }
 
+std::string Hex(const std::vector<uint8_t> &bytes) {
+  std::string hex;
+  char two[3];
+  for (uint8_t b : bytes) snprintf(two, sizeof two, "%02x", b), hex += two;
+  return hex;
+}
+
+TEST(ZvrotateSample, SmallSampleAndItsPreviewArePinnedByteForByte) {
+  // An 8x6 sample (luma rows, then Cb and Cr) and the RGB of its preview
+  // after 90 degrees: a change to the drawing, the chroma averaging and
+  // rounding, or the colour conversion shows here.
+  ScratchDir dir;
+  ASSERT_EQ(dir.Run("zvrotate -s 8x6 --generate-sample s.yuv").status, 0);
+  EXPECT_EQ(Hex(dir.Read("s.yuv")),
+            "5e5e5e5e76767676"
+            "5e5e5e5e76767676"
+            "5e5e5ee3e3767676"
+            "52525252b3b3b3b3"
+            "52525252b3b3b3b3"
+            "52525252b3b3b3b3"
+            "67676363949b514ac2c23131"
+            "caca4f4f9a87807469699999");
+  ASSERT_EQ(dir.Run("zvrotate -s 8x6 -l i420 -a 90 --preview p.png s.yuv o.nv21").status, 0);
+  int w = 0, h = 0;
+  std::vector<uint8_t> rgb;
+  ASSERT_TRUE(ReadPng(dir.File("p.png"), &w, &h, &rgb));
+  EXPECT_EQ(w, 6);
+  EXPECT_EQ(h, 8);
+  EXPECT_EQ(Hex(rgb),  // rows of 6 pixels
+            "2846d22846d2763075843e83d12828d12828"
+            "2846d22846d2763075843e83d12828d12828"
+            "2846d22846d2583d83664b91d12828d12828"
+            "2846d22846d2583d83ffe5ffd12828d12828"
+            "e6c81fe6c81fbed05ff6ff9728aa3c28aa3c"
+            "e6c81fe6c81fbed05f77891828aa3c28aa3c"
+            "e6c81fe6c81fabdd5164960a28aa3c28aa3c"
+            "e6c81fe6c81fabdd5164960a28aa3c28aa3c");
+}
+
 }  // namespace
