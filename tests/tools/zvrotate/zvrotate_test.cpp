@@ -628,7 +628,8 @@ TEST(ZvrotateStreaming, ACutShortStreamKeepsItsWholeFramesAndSaysHowMany) {
       {"zvrotate -a 90 cut.y4m - > out.nv21",
        "zvrotate: cut.y4m: frame 3 is cut short (5 of 12 bytes); 2 frames written to stdout "
        "before it\n"},
-      {"mkfifo fifo && { cat fifo > out.nv21 & } && zvrotate -a 90 - fifo < cut.y4m && wait",
+      {"mkfifo fifo && { cat fifo > out.nv21 & } && zvrotate -a 90 - fifo < cut.y4m; status=$?; "
+       "wait; exit $status",
        "zvrotate: stdin: frame 3 is cut short (5 of 12 bytes); 2 frames written to fifo before "
        "it\n"},
   };
@@ -704,6 +705,12 @@ TEST(ZvrotateOutput, ShowsProgressOnlyOnATerminalWithTheRightShare) {
   // only its summary.
   r = dir.Run("script -qec \"" + std::string(ZVROTATE_COMMAND) +
               " -s 4x2 -l i420 -a 90 frame.yuv out.nv21\" /dev/null");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "");
+  // Nor does one that takes less than half a second, though longer than the
+  // interval between updates.
+  r = dir.Run("script -qec \"{ cat frame.yuv; sleep 0.3; cat frame.yuv; } | " +
+              std::string(ZVROTATE_COMMAND) + " -s 4x2 -l i420 -a 90 - out.nv21\" /dev/null");
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "");
   r = dir.Run(
