@@ -673,6 +673,18 @@ TEST(ZvrotateSignals, AnInterruptedRunLeavesNoFileBehind) {
   }
 }
 
+TEST(ZvrotateSignals, AReaderThatGoesAwayLeavesNoPreviewBehind) {
+  // Three frames larger than a pipe's buffer into a reader that takes ten
+  // bytes: a write meets the closed pipe, SIGPIPE ends the run.
+  ScratchDir dir;
+  dir.Write("big.yuv", std::vector<uint8_t>(3 * 98304, 0x80));  // 256x256 i420
+  const RunResult r = dir.Run(
+      "{ zvrotate -s 256x256 -l i420 -a 90 --preview p.png big.yuv -; echo $? > status; } | "
+      "head -c 10 > /dev/null");
+  EXPECT_EQ(dir.Read("status"), Bytes(std::to_string(128 + SIGPIPE) + "\n")) << r.err;
+  EXPECT_EQ(dir.Names(), (std::set<std::string>{"big.yuv", "status"}));
+}
+
 TEST(ZvrotateOutput, ShowsProgressOnlyOnATerminalWithTheRightShare) {
   ScratchDir dir;
   dir.Write("frame.yuv", std::vector<uint8_t>(12, 0x80));  // one 4x2 frame
