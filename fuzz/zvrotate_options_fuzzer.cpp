@@ -42,8 +42,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   if (!word.empty() && words.size() < kMaxWords) words.push_back(word);
 
   std::string y4mLine;
-  if (words.size() > 1 && words[1].compare(0, zvrotate::kY4mSignatureBytes,
-                                           zvrotate::kY4mSignature) == 0) {
+  if (words.size() > 1 &&
+      words[1].compare(0, zvrotate::kY4mSignatureBytes, zvrotate::kY4mSignature) == 0) {
     y4mLine = words[1];
     words.erase(words.begin() + 1);
   }
