@@ -20,6 +20,15 @@
 #ifndef ZVUTILS_H
 #define ZVUTILS_H
 
+/*
+ * The library's version. These lines are its one source: the build reads
+ * them for the CMake project, the CMake package and zvutils.pc.
+ */
+#define ZVUTILS_VERSION_MAJOR 0
+#define ZVUTILS_VERSION_MINOR 1
+#define ZVUTILS_VERSION_PATCH 0
+#define ZVUTILS_VERSION_STRING "0.1.0"
+
 #include <pthread.h>
 #include <semaphore.h>
 #include <stdint.h>

@@ -1,5 +1,9 @@
 #include "control_log_reader.h"
 
+#include <errno.h>
+#include <string.h>
+#include <unistd.h>
+
 namespace zvctllog {
 namespace {
 
@@ -15,7 +19,7 @@ int32_t Signed(uint32_t bits) {
 
 }  // namespace
 
-Record DecodeRecord(const uint8_t (&bytes)[kRecordBytes]) {
+Record DecodeRecord(const uint8_t *bytes) {
   Record r;
   r.timeMs = Le32(bytes);
   r.pid = Signed(Le32(bytes + 4));
@@ -25,17 +29,24 @@ Record DecodeRecord(const uint8_t (&bytes)[kRecordBytes]) {
 }
 
 ReadResult RecordReader::Next(Record *record) {
-  // fread keeps reading a pipe until it has the whole record or meets the end.
-  const size_t got = fread(buffer_, 1, kRecordBytes, stream_);
-  if (got == kRecordBytes) {
-    *record = DecodeRecord(buffer_);
-    offset_ += kRecordBytes;
-    return ReadResult::kRecord;
+  while (!HasRecord()) {
+    // Keep the bytes of a record begun, and read behind them.
+    memmove(buffer_, buffer_ + begin_, end_ - begin_);
+    end_ -= begin_;
+    begin_ = 0;
+    const ssize_t n = read(fd_, buffer_ + end_, sizeof buffer_ - end_);
+    if (n < 0 && errno == EINTR) {
+      if (stop_ != nullptr && *stop_) return ReadResult::kInterrupted;
+      continue;
+    }
+    if (n < 0) return ReadResult::kError;
+    if (n == 0) return end_ == 0 ? ReadResult::kEnd : ReadResult::kPartial;
+    end_ += static_cast<size_t>(n);
   }
-  if (ferror(stream_)) return ReadResult::kError;
-  if (got == 0) return ReadResult::kEnd;
-  partialSize_ = got;
-  return ReadResult::kPartial;
+  *record = DecodeRecord(buffer_ + begin_);
+  begin_ += kRecordBytes;
+  offset_ += kRecordBytes;
+  return ReadResult::kRecord;
 }
 
 }  // namespace zvctllog

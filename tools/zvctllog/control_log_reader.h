@@ -1,12 +1,12 @@
 // Reads a control-log file as a run of 32-byte records. The file has no
-// header; every field is a little-endian 32-bit integer, whatever the byte
-// order of the machine reading it.
+// header; the library writes every field as a 32-bit integer in the
+// device's native byte order, which is little-endian on the target, and
+// this reader takes them as little-endian whatever machine it runs on.
 #ifndef ZV_TOOLS_ZVCTLLOG_CONTROL_LOG_READER_H
 #define ZV_TOOLS_ZVCTLLOG_CONTROL_LOG_READER_H
 
 #include <stddef.h>
 #include <stdint.h>
-#include <stdio.h>
 
 namespace zvctllog {
 
@@ -19,28 +19,36 @@ struct Record {
   int32_t value[5];
 };
 
-Record DecodeRecord(const uint8_t (&bytes)[kRecordBytes]);
+Record DecodeRecord(const uint8_t *bytes);
 
-enum class ReadResult { kRecord, kEnd, kPartial, kError };
+enum class ReadResult { kRecord, kEnd, kPartial, kError, kInterrupted };
 
 class RecordReader {
  public:
-  explicit RecordReader(FILE *stream) : stream_(stream) {}
+  // `stop`, when set by a signal handler, makes a read that the signal
+  // interrupted return kInterrupted.
+  RecordReader(int fd, const volatile int *stop) : fd_(fd), stop_(stop) {}
 
-  // kRecord fills `record`; kPartial leaves the trailing bytes in
-  // partial()/partialSize(); kError leaves errno from the stream.
+  // kRecord fills `record`. kEnd: no byte is left for now; kPartial: fewer
+  // than 32 are, in partial()/partialSize(). Either way, bytes appended to
+  // the file later are read by the next call. kError leaves errno.
   ReadResult Next(Record *record);
+
+  // True when the next record is already read, so Next() will not wait.
+  bool HasRecord() const { return end_ - begin_ >= kRecordBytes; }
 
   // Byte offset of the next record (of the partial record after kPartial).
   uint64_t offset() const { return offset_; }
-  const uint8_t *partial() const { return buffer_; }
-  size_t partialSize() const { return partialSize_; }
+  const uint8_t *partial() const { return buffer_ + begin_; }
+  size_t partialSize() const { return end_ - begin_; }
 
  private:
-  FILE *stream_;
+  int fd_;
+  const volatile int *stop_;
   uint64_t offset_ = 0;
-  uint8_t buffer_[kRecordBytes] = {};
-  size_t partialSize_ = 0;
+  uint8_t buffer_[64 * kRecordBytes * 32];
+  size_t begin_ = 0;
+  size_t end_ = 0;
 };
 
 }  // namespace zvctllog

@@ -3,6 +3,7 @@
 #ifndef ZV_TOOLS_ZVCTLLOG_RECORD_FORMAT_H
 #define ZV_TOOLS_ZVCTLLOG_RECORD_FORMAT_H
 
+#include <stdint.h>
 #include <stdio.h>
 
 #include "control_log_reader.h"
@@ -11,9 +12,11 @@ namespace zvctllog {
 
 enum class Format { kTable, kCsv, kJson };
 
-// Printed once before the first record (nothing for JSON lines).
-void PrintHeader(FILE *out, Format format);
-void PrintRecord(FILE *out, Format format, const Record &record);
+// Printed once before the first record (nothing for JSON lines). With
+// `relative`, the time column is rel_ms instead of time_ms.
+void PrintHeader(FILE *out, Format format, bool relative);
+// `relativeMs` non-null: printed in place of the record's time.
+void PrintRecord(FILE *out, Format format, const Record &record, const int64_t *relativeMs);
 
 }  // namespace zvctllog
 

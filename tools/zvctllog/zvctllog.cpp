@@ -1,11 +1,19 @@
-// zvctllog: prints the records of a control-log file.
+// zvctllog: prints the records of a control-log file, once or as it grows.
 //
-// Exit status: 0 every byte was a whole record; 1 the records were printed but
-// the file ends in a partial record (reported on stderr with its size);
-// 2 usage error, unreadable input or unwritable output.
+// Exit status: 0 every byte was a whole record (or --follow was ended by
+// SIGINT or SIGTERM); 1 the records were printed but the input ends in a
+// partial record (reported on stderr with its size); 2 usage error,
+// unreadable input or unwritable output.
 #include <errno.h>
+#include <fcntl.h>
+#include <getopt.h>
+#include <signal.h>
 #include <stdio.h>
 #include <string.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+#include <zvutils.h>
 
 #include <string>
 
@@ -16,94 +24,229 @@ namespace {
 
 constexpr int kExitPartial = 1;
 constexpr int kExitFailure = 2;
+// How often a followed regular file is looked at again once read to its end.
+constexpr long kFollowPollNs = 100 * 1000 * 1000;
 
 const char kUsage[] =
-    "Usage: zvctllog [--table | --csv | --json] [FILE]\n"
+    "Usage: zvctllog [--table | --csv | --json] [-f] [--pid PID] [--tid TID]\n"
+    "                [--relative] [--no-header] [FILE]\n"
     "Prints the 32-byte records of a control-log file written through\n"
-    "zvControlLogging: time in ms (unsigned), pid, tid and value1..value5\n"
-    "(signed), each a little-endian 32-bit field. FILE omitted or '-': stdin.\n"
+    "zvControlLogging: time in ms (CLOCK_MONOTONIC, modulo 2^32, unsigned), pid,\n"
+    "tid and value1..value5 (signed), each a 32-bit field in the writer's\n"
+    "native byte order, which is little-endian on the target and is how they\n"
+    "are read here. FILE omitted or '-': stdin.\n"
     "\n"
-    "  --table     aligned columns with a header line (default)\n"
-    "  --csv       comma-separated, with a header line\n"
-    "  --json      one JSON object per record and line\n"
-    "  -h, --help  this text\n"
+    "  --table          aligned columns with a header line (default)\n"
+    "  --csv            comma-separated, with a header line\n"
+    "  --json           one JSON object per record and line\n"
+    "  -f, --follow     keep reading as records are appended, like tail -f; a\n"
+    "                   record is printed once all its 32 bytes are there. Ends\n"
+    "                   on SIGINT or SIGTERM, or when a piped input closes\n"
+    "  -p, --pid PID    only the records of process PID\n"
+    "  -t, --tid TID    only the records of thread TID\n"
+    "  -r, --relative   time as rel_ms, milliseconds since the first record\n"
+    "                   printed (negative for an earlier stamp)\n"
+    "  -n, --no-header  no header line\n"
+    "  -h, --help       this text\n"
+    "  -V, --version    the program's and the library's version\n"
+    "Options take their value as the next word, after '=' (--pid=1234) or\n"
+    "attached (-p1234); '--' ends the options.\n"
     "\n"
-    "A file that ends in a partial record: the whole records are printed and\n"
+    "An input that ends in a partial record: the whole records are printed and\n"
     "the partial one is reported on stderr with its size, offset and bytes.\n"
     "\n"
-    "Exit status: 0 all records whole; 1 trailing partial record;\n"
-    "2 usage error, unreadable input or unwritable output.\n";
+    "Exit status: 0 all records whole, or --follow ended by a signal;\n"
+    "1 trailing partial record; 2 usage error, unreadable input or unwritable\n"
+    "output.\n";
+
+volatile int gStop = 0;
+
+void OnStop(int) { gStop = 1; }
 
 int Fail(const std::string &message) {
   fprintf(stderr, "zvctllog: %s\n", message.c_str());
   return kExitFailure;
 }
 
+// A process or thread id: digits, at most 2^31 - 1.
+bool ParseId(const char *text, int32_t *id) {
+  int64_t v = 0;
+  if (*text == '\0') return false;
+  for (const char *p = text; *p != '\0'; ++p) {
+    if (*p < '0' || *p > '9') return false;
+    v = v * 10 + (*p - '0');
+    if (v > INT32_MAX) return false;
+  }
+  *id = static_cast<int32_t>(v);
+  return true;
+}
+
+struct Options {
+  zvctllog::Format format = zvctllog::Format::kTable;
+  bool follow = false;
+  bool pidGiven = false, tidGiven = false;
+  int32_t pid = 0, tid = 0;
+  bool relative = false;
+  bool header = true;
+  const char *path = nullptr;
+};
+
+enum { kTable = 256, kCsv, kJson };
+
+const option kLongOptions[] = {
+    {"table", no_argument, nullptr, kTable},
+    {"csv", no_argument, nullptr, kCsv},
+    {"json", no_argument, nullptr, kJson},
+    {"follow", no_argument, nullptr, 'f'},
+    {"pid", required_argument, nullptr, 'p'},
+    {"tid", required_argument, nullptr, 't'},
+    {"relative", no_argument, nullptr, 'r'},
+    {"no-header", no_argument, nullptr, 'n'},
+    {"help", no_argument, nullptr, 'h'},
+    {"version", no_argument, nullptr, 'V'},
+    {nullptr, 0, nullptr, 0},
+};
+
+// Returns -1 to go on, otherwise the exit status.
+int ParseOptions(int argc, char **argv, Options *o) {
+  bool formatGiven = false;
+  opterr = 0;
+  for (;;) {
+    const int previous = optind;
+    const int c = getopt_long(argc, argv, ":fp:t:rnhV", kLongOptions, nullptr);
+    if (c == -1) break;
+    switch (c) {
+      case 'h':
+        fputs(kUsage, stdout);
+        return 0;
+      case 'V':
+        printf("zvctllog (zvutils) %s\n", ZVUTILS_VERSION_STRING);
+        return 0;
+      case kTable:
+      case kCsv:
+      case kJson:
+        if (formatGiven) return Fail("give at most one of --table, --csv, --json");
+        formatGiven = true;
+        o->format = c == kCsv    ? zvctllog::Format::kCsv
+                    : c == kJson ? zvctllog::Format::kJson
+                                 : zvctllog::Format::kTable;
+        break;
+      case 'f':
+        o->follow = true;
+        break;
+      case 'p':
+      case 't':
+        if (!ParseId(optarg, c == 'p' ? &o->pid : &o->tid)) {
+          return Fail(std::string("malformed ") + (c == 'p' ? "--pid" : "--tid") + " '" + optarg +
+                      "' (a number from 0 to 2147483647)");
+        }
+        (c == 'p' ? o->pidGiven : o->tidGiven) = true;
+        break;
+      case 'r':
+        o->relative = true;
+        break;
+      case 'n':
+        o->header = false;
+        break;
+      case ':':
+        return Fail(std::string("option ") + argv[optind - 1] + " needs a value (see --help)");
+      default: {
+        if (optopt != 0 && strncmp(argv[optind - 1], "--", 2) != 0) {
+          return Fail(std::string("unknown option -") + static_cast<char>(optopt) +
+                      " (see --help)");
+        }
+        std::string word = optind > previous ? argv[optind - 1] : argv[previous];
+        if (optopt != 0) {
+          word.resize(word.find('='));
+          return Fail("option " + word + " takes no value (see --help)");
+        }
+        return Fail("unknown option " + word + " (see --help)");
+      }
+    }
+  }
+  if (argc - optind > 1) return Fail("more than one FILE given (see --help)");
+  if (argc - optind == 1) o->path = argv[optind];
+  return -1;
+}
+
+void ReportPartial(const std::string &name, const zvctllog::RecordReader &reader) {
+  std::string bytes;
+  char hex[4];
+  for (size_t i = 0; i < reader.partialSize(); ++i) {
+    snprintf(hex, sizeof hex, i == 0 ? "%02x" : " %02x", reader.partial()[i]);
+    bytes += hex;
+  }
+  fprintf(stderr,
+          "zvctllog: %s: trailing partial record of %zu bytes at offset %llu (%s), after "
+          "%llu whole records\n",
+          name.c_str(), reader.partialSize(), static_cast<unsigned long long>(reader.offset()),
+          bytes.c_str(), static_cast<unsigned long long>(reader.offset() / zvctllog::kRecordBytes));
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
-  zvctllog::Format format = zvctllog::Format::kTable;
-  const char *path = nullptr;
-  bool formatGiven = false;
-  bool optionsEnded = false;
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    if (!optionsEnded && (arg == "-h" || arg == "--help")) {
-      fputs(kUsage, stdout);
-      return 0;
-    }
-    if (!optionsEnded && (arg == "--table" || arg == "--csv" || arg == "--json")) {
-      if (formatGiven) return Fail("give at most one of --table, --csv, --json");
-      formatGiven = true;
-      format = arg == "--csv"    ? zvctllog::Format::kCsv
-               : arg == "--json" ? zvctllog::Format::kJson
-                                 : zvctllog::Format::kTable;
-    } else if (!optionsEnded && arg == "--") {
-      optionsEnded = true;
-    } else if (!optionsEnded && arg.size() > 1 && arg[0] == '-') {
-      return Fail("unknown option " + arg + " (see --help)");
-    } else if (path != nullptr) {
-      return Fail("more than one FILE given (see --help)");
-    } else {
-      path = argv[i];
-    }
+  Options o;
+  const int parsed = ParseOptions(argc, argv, &o);
+  if (parsed >= 0) return parsed;
+
+  const bool useStdin = o.path == nullptr || strcmp(o.path, "-") == 0;
+  const std::string name = useStdin ? "stdin" : o.path;
+  const int fd = useStdin ? STDIN_FILENO : open(o.path, O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return Fail("cannot open " + name + ": " + strerror(errno));
+  struct stat st;
+  if (fstat(fd, &st) != 0) return Fail("cannot read " + name + ": " + strerror(errno));
+  if (S_ISDIR(st.st_mode)) return Fail("cannot read " + name + ": " + strerror(EISDIR));
+  // Only a regular file grows in place; a pipe says by closing that it ends.
+  const bool waitAtEnd = o.follow && S_ISREG(st.st_mode);
+  if (o.follow) {
+    struct sigaction action;
+    memset(&action, 0, sizeof action);
+    action.sa_handler = OnStop;  // no SA_RESTART: a waiting read returns
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
   }
 
-  const bool useStdin = path == nullptr || strcmp(path, "-") == 0;
-  const std::string name = useStdin ? "stdin" : path;
-  FILE *in = useStdin ? stdin : fopen(path, "rb");
-  if (in == nullptr) return Fail("cannot open " + name + ": " + strerror(errno));
-
-  zvctllog::RecordReader reader(in);
-  zvctllog::PrintHeader(stdout, format);
+  zvctllog::RecordReader reader(fd, &gStop);
+  if (o.header) zvctllog::PrintHeader(stdout, o.format, o.relative);
+  bool first = true;
+  uint32_t firstMs = 0;
   zvctllog::Record record;
-  zvctllog::ReadResult result;
-  while ((result = reader.Next(&record)) == zvctllog::ReadResult::kRecord) {
-    zvctllog::PrintRecord(stdout, format, record);
+  zvctllog::ReadResult result = zvctllog::ReadResult::kEnd;
+  for (;;) {
+    // Whatever is printed is seen before the reader waits for more.
+    if (o.follow && !reader.HasRecord() && fflush(stdout) != 0) break;
+    result = reader.Next(&record);
+    if (result == zvctllog::ReadResult::kRecord) {
+      if ((o.pidGiven && record.pid != o.pid) || (o.tidGiven && record.tid != o.tid)) continue;
+      if (first) firstMs = record.timeMs;
+      first = false;
+      // Stamps wrap every 2^32 ms and may go back a little between
+      // threads: the difference is taken modulo 2^32, as a signed value.
+      const uint32_t diff = record.timeMs - firstMs;
+      const int64_t rel = diff <= INT32_MAX ? int64_t{diff} : int64_t{diff} - (int64_t{1} << 32);
+      zvctllog::PrintRecord(stdout, o.format, record, o.relative ? &rel : nullptr);
+      continue;
+    }
+    if (result != zvctllog::ReadResult::kEnd && result != zvctllog::ReadResult::kPartial) break;
+    if (!waitAtEnd || gStop) break;
+    // A partial record waits here for the rest of its bytes.
+    const timespec pause = {0, kFollowPollNs};
+    nanosleep(&pause, nullptr);
+    if (gStop) break;
   }
   const int readErrno = errno;
   if (fflush(stdout) != 0 || ferror(stdout)) {
     return Fail(std::string("cannot write output: ") + strerror(errno));
   }
-
+  if (gStop) return 0;
   switch (result) {
     case zvctllog::ReadResult::kError:
       return Fail("cannot read " + name + ": " + strerror(readErrno));
-    case zvctllog::ReadResult::kPartial: {
-      std::string bytes;
-      char hex[4];
-      for (size_t i = 0; i < reader.partialSize(); ++i) {
-        snprintf(hex, sizeof hex, i == 0 ? "%02x" : " %02x", reader.partial()[i]);
-        bytes += hex;
-      }
-      fprintf(stderr,
-              "zvctllog: %s: trailing partial record of %zu bytes at offset %llu (%s), after "
-              "%llu whole records\n",
-              name.c_str(), reader.partialSize(), static_cast<unsigned long long>(reader.offset()),
-              bytes.c_str(),
-              static_cast<unsigned long long>(reader.offset() / zvctllog::kRecordBytes));
+    case zvctllog::ReadResult::kPartial:
+      ReportPartial(name, reader);
       return kExitPartial;
-    }
     default:
       return 0;
   }

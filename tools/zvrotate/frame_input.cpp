@@ -1,95 +1,181 @@
 #include "frame_input.h"
 
 #include <errno.h>
+#include <fcntl.h>
 #include <string.h>
-#include <sys/stat.h>
 #include <unistd.h>
+
+#include <algorithm>
 
 #include "tool_error.h"
 
 namespace zvrotate {
+namespace {
 
-FrameInput::FrameInput(const std::string &path, int64_t frameBytes, bool readAllFirst)
-    : name_(path == "-" ? "stdin" : path), frameBytes_(frameBytes) {
+std::string Plural(int64_t n, const char *one, const char *many) {
+  return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+}  // namespace
+
+FrameInput::FrameInput(const std::string &path) : name_(path == "-" ? "stdin" : path) {
   if (path == "-") {
-    stream_ = stdin;
+    fd_ = STDIN_FILENO;
   } else {
-    stream_ = fopen(path.c_str(), "rb");
-    if (stream_ == nullptr) {
-      throw ToolError("cannot open " + name_ + ": " + strerror(errno));
-    }
-    ownsStream_ = true;
+    fd_ = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    if (fd_ < 0) throw ToolError("cannot open " + name_ + ": " + strerror(errno));
+    ownsFd_ = true;
   }
-  struct stat st;
-  if (fstat(fileno(stream_), &st) != 0) ReadFailed(errno);
-  if (S_ISDIR(st.st_mode)) ReadFailed(EISDIR);
+  if (fstat(fd_, &status_) != 0) ReadFailed(errno);
+  if (S_ISDIR(status_.st_mode)) ReadFailed(EISDIR);
 
-  if (S_ISREG(st.st_mode)) {
-    // stdin redirected from a file may start anywhere in it.
-    const off_t at = lseek(fileno(stream_), 0, SEEK_CUR);
-    const int64_t length = static_cast<int64_t>(st.st_size) - (at > 0 ? at : 0);
-    CheckLength(length);
-    knownFrames_ = length / frameBytes_;
-    buffer_.resize(static_cast<size_t>(frameBytes_));
-  } else if (readAllFirst) {
-    uint8_t chunk[65536];
-    size_t got;
-    while ((got = fread(chunk, 1, sizeof chunk, stream_)) > 0) {
-      buffer_.insert(buffer_.end(), chunk, chunk + got);
-    }
-    if (ferror(stream_)) ReadFailed(errno);
-    CheckLength(static_cast<int64_t>(buffer_.size()));
-    knownFrames_ = static_cast<int64_t>(buffer_.size()) / frameBytes_;
-    buffered_ = true;
-  } else {
-    buffer_.resize(static_cast<size_t>(frameBytes_));
+  // A Y4M stream starts with its signature; raw frames are told apart at the
+  // first byte that differs, so a live raw stream is not held up.
+  while (aheadEnd_ < kY4mSignatureBytes && memcmp(ahead_, kY4mSignature, aheadEnd_) == 0) {
+    ssize_t got;
+    do {
+      got = read(fd_, ahead_ + aheadEnd_, sizeof ahead_ - aheadEnd_);
+    } while (got < 0 && errno == EINTR);
+    if (got < 0) ReadFailed(errno);
+    if (got == 0) break;
+    aheadEnd_ += static_cast<size_t>(got);
+  }
+  if (aheadEnd_ >= kY4mSignatureBytes && memcmp(ahead_, kY4mSignature, kY4mSignatureBytes) == 0) {
+    std::string line;
+    if (ReadLine(&line) != 1) throw ToolError(name_ + ": Y4M header is cut short or too long");
+    y4m_ = ParseY4mHeader(line, name_);
+    isY4m_ = true;
   }
 }
 
 FrameInput::~FrameInput() {
-  if (ownsStream_) fclose(stream_);
+  if (ownsFd_) close(fd_);
+}
+
+void FrameInput::Begin(int64_t frameBytes, int64_t skip) {
+  frameBytes_ = frameBytes;
+  if (S_ISREG(status_.st_mode)) {
+    // stdin redirected from a file may start anywhere in it.
+    const off_t now = lseek(fd_, 0, SEEK_CUR);
+    const int64_t at =
+        now < 0 ? 0 : static_cast<int64_t>(now) - static_cast<int64_t>(aheadEnd_ - aheadBegin_);
+    const int64_t length = std::max<int64_t>(0, static_cast<int64_t>(status_.st_size) - at);
+    if (!isY4m_) {
+      // A regular file holds the frames it was measured with, even when a
+      // camera keeps appending to it meanwhile.
+      if (length == 0) throw ToolError(name_ + " is empty: no frame to rotate");
+      if (length % frameBytes_ != 0) throw ToolError(NotWhole(length));
+      const int64_t total = length / frameBytes_;
+      if (skip >= total) {
+        throw ToolError(name_ + " has " + Plural(total, "frame", "frames") + ": --skip " +
+                        std::to_string(skip) + " leaves none");
+      }
+      if (lseek(fd_, static_cast<off_t>(at + skip * frameBytes_), SEEK_SET) < 0) {
+        ReadFailed(errno);
+      }
+      aheadBegin_ = aheadEnd_ = 0;
+      measured_ = true;
+      framesRead_ = skip;
+      knownFrames_ = total - skip;
+      remaining_ = knownFrames_;
+    } else if (length % (frameBytes_ + 6) == 0) {
+      // Frame headers without parameters: an estimate for the progress line.
+      knownFrames_ = std::max<int64_t>(0, length / (frameBytes_ + 6) - skip);
+    }
+  }
+  frame_.resize(static_cast<size_t>(frameBytes_));
+  if (measured_) return;
+  while (framesRead_ < skip && Next() != nullptr) {
+  }
 }
 
 const uint8_t *FrameInput::Next() {
-  if (buffered_) {
-    if (framesRead_ == knownFrames_) return nullptr;
-    return buffer_.data() + frameBytes_ * framesRead_++;
+  if (ended_) return nullptr;
+  if (measured_ && remaining_ == 0) {
+    ended_ = true;
+    return nullptr;
   }
-  // A regular file holds the frames it was measured with, even when a
-  // camera keeps appending to it meanwhile.
-  const bool measured = knownFrames_ > 0;
-  if (measured && framesRead_ == knownFrames_) return nullptr;
-  const size_t got = ReadFully(buffer_.data(), buffer_.size());
-  if (got == buffer_.size()) {
+  const int64_t frameNumber = framesRead_ + 1;
+  if (isY4m_) {
+    std::string line;
+    const int r = ReadLine(&line);
+    if (r == 0) {
+      ended_ = true;
+      if (framesRead_ == 0) truncated_ = name_ + " is empty: no frame to rotate";
+      return nullptr;
+    }
+    if (r < 0 || !IsY4mFrameHeader(line)) {
+      ended_ = true;
+      truncated_ = name_ + ": frame " + std::to_string(frameNumber) +
+                   (r < 0 ? " has a cut-short frame header" : " does not start with FRAME");
+      return nullptr;
+    }
+  }
+  const size_t got = Read(frame_.data(), frame_.size());
+  if (got == frame_.size()) {
     ++framesRead_;
-    return buffer_.data();
+    if (measured_) --remaining_;
+    return frame_.data();
   }
-  if (measured) {
-    throw ToolError(name_ + " ended early, in frame " + std::to_string(framesRead_ + 1));
-  }
-  // A stream: its length is known only now.
-  if (got > 0 || framesRead_ == 0) {
-    CheckLength(framesRead_ * frameBytes_ + static_cast<int64_t>(got));
+  ended_ = true;
+  if (measured_) {
+    truncated_ = name_ + " ended early, in frame " + std::to_string(frameNumber);
+  } else if (isY4m_) {
+    truncated_ = name_ + ": frame " + std::to_string(frameNumber) + " is cut short (" +
+                 std::to_string(got) + " of " + Plural(frameBytes_, "byte", "bytes") + ")";
+  } else if (got > 0) {
+    truncated_ = NotWhole(framesRead_ * frameBytes_ + static_cast<int64_t>(got));
+  } else if (framesRead_ == 0) {
+    truncated_ = name_ + " is empty: no frame to rotate";
   }
   return nullptr;
 }
 
-size_t FrameInput::ReadFully(uint8_t *data, size_t size) {
-  const size_t got = fread(data, 1, size, stream_);
-  if (got < size && ferror(stream_)) ReadFailed(errno);
+size_t FrameInput::Read(uint8_t *data, size_t size) {
+  size_t got = std::min(size, aheadEnd_ - aheadBegin_);
+  memcpy(data, ahead_ + aheadBegin_, got);
+  aheadBegin_ += got;
+  while (got < size) {
+    const ssize_t n = read(fd_, data + got, size - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) ReadFailed(errno);
+    if (n == 0) break;
+    got += static_cast<size_t>(n);
+  }
   return got;
 }
 
-void FrameInput::CheckLength(int64_t length) const {
-  if (length == 0) throw ToolError(name_ + " is empty: no frame to rotate");
-  const int64_t rest = length % frameBytes_;
-  if (rest != 0) {
-    const int64_t frames = length / frameBytes_;
-    throw ToolError(name_ + ": " + std::to_string(length) + " bytes are not a whole number of " +
-                    std::to_string(frameBytes_) + "-byte frames (" + std::to_string(rest) +
-                    (rest == 1 ? " byte" : " bytes") + " left over after " +
-                    std::to_string(frames) + (frames == 1 ? " frame)" : " frames)"));
+int FrameInput::ReadLine(std::string *line) {
+  line->clear();
+  for (;;) {
+    if (aheadBegin_ == aheadEnd_) {
+      ssize_t n;
+      do {
+        n = read(fd_, ahead_, sizeof ahead_);
+      } while (n < 0 && errno == EINTR);
+      if (n < 0) ReadFailed(errno);
+      if (n == 0) return line->empty() ? 0 : -1;
+      aheadBegin_ = 0;
+      aheadEnd_ = static_cast<size_t>(n);
+    }
+    const uint8_t *begin = ahead_ + aheadBegin_;
+    const uint8_t *end = ahead_ + aheadEnd_;
+    const uint8_t *newline = std::find(begin, end, '\n');
+    line->append(begin, newline);
+    aheadBegin_ = static_cast<size_t>(newline - ahead_);
+    if (newline != end) {
+      ++aheadBegin_;
+      return 1;
+    }
+    if (line->size() > kY4mMaxLine) return -1;
   }
+}
+
+std::string FrameInput::NotWhole(int64_t length) const {
+  const int64_t rest = length % frameBytes_;
+  return name_ + ": " + std::to_string(length) + " bytes are not a whole number of " +
+         std::to_string(frameBytes_) + "-byte frames (" + Plural(rest, "byte", "bytes") +
+         " left over after " + Plural(length / frameBytes_, "frame", "frames") + ")";
 }
 
 void FrameInput::ReadFailed(int error) const {

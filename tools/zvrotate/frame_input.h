@@ -1,47 +1,79 @@
-// Frames of a raw input file or stream, each frameBytes long. A length that
-// is not a whole number of frames, an empty input and a read error all throw
-// ToolError; for a regular file this happens before the first frame is
-// handed out, so nothing is written for a bad file.
+// Frames of a raw input or a Y4M stream, read one at a time, so memory stays
+// at one frame whatever the input's length.
+//
+// A raw regular file is measured first: a length that is not a whole number
+// of frames, or an empty file, throws ToolError before the first frame is
+// handed out. A stream (a pipe, a terminal) and a Y4M input can only be
+// judged at their end: Next() then returns nullptr and truncated() says what
+// was wrong, after every whole frame has been handed out.
 #ifndef ZV_TOOLS_ZVROTATE_FRAME_INPUT_H
 #define ZV_TOOLS_ZVROTATE_FRAME_INPUT_H
 
 #include <stdint.h>
-#include <stdio.h>
+#include <sys/stat.h>
 
 #include <string>
 #include <vector>
+
+#include "y4m.h"
 
 namespace zvrotate {
 
 class FrameInput {
  public:
-  // path "-": stdin. readAllFirst: a stream (pipe, terminal) is read to its
-  // end before the first frame, so that its length is checked before
-  // anything is written to a destination that cannot be taken back (stdout).
-  FrameInput(const std::string &path, int64_t frameBytes, bool readAllFirst);
+  // path "-": stdin. Opens the input and reads a Y4M stream header if the
+  // input starts with one. Throws ToolError.
+  explicit FrameInput(const std::string &path);
   ~FrameInput();
   FrameInput(const FrameInput &) = delete;
   FrameInput &operator=(const FrameInput &) = delete;
 
-  // The number of frames when known in advance, otherwise 0.
+  const std::string &name() const { return name_; }
+  const struct stat &status() const { return status_; }
+  bool isY4m() const { return isY4m_; }
+  const Y4mHeader &y4m() const { return y4m_; }
+
+  // Sets the frame size and passes over `skip` frames (seeking in a regular
+  // raw file). Throws ToolError for a bad raw regular file.
+  void Begin(int64_t frameBytes, int64_t skip);
+
+  // Frames that will be handed out after the skipped ones when known in
+  // advance, otherwise 0.
   int64_t knownFrames() const { return knownFrames_; }
 
-  // The next frame, or nullptr after the last one.
+  // The next frame (frameBytes bytes), or nullptr at the end.
   const uint8_t *Next();
 
+  // After Next() returned nullptr: empty for a clean end, otherwise why the
+  // input is not a whole number of frames.
+  const std::string &truncated() const { return truncated_; }
+  // Whole frames read, the skipped ones included.
+  int64_t framesRead() const { return framesRead_; }
+
  private:
-  void CheckLength(int64_t length) const;
+  size_t Read(uint8_t *data, size_t size);  // until `size` or the end
+  int ReadLine(std::string *line);          // 1 a line, 0 the end, -1 cut short or too long
   [[noreturn]] void ReadFailed(int error) const;
-  size_t ReadFully(uint8_t *data, size_t size);
+  std::string NotWhole(int64_t length) const;
 
   std::string name_;
-  FILE *stream_ = nullptr;
-  bool ownsStream_ = false;
-  int64_t frameBytes_;
+  int fd_ = -1;
+  bool ownsFd_ = false;
+  struct stat status_ = {};
+  bool isY4m_ = false;
+  Y4mHeader y4m_;
+  int64_t frameBytes_ = 0;
   int64_t knownFrames_ = 0;
   int64_t framesRead_ = 0;
-  std::vector<uint8_t> buffer_;  // one frame, or the whole stream
-  bool buffered_ = false;
+  bool measured_ = false;  // a raw regular file: knownFrames_ is exact
+  int64_t remaining_ = 0;  // measured: frames still to hand out
+  bool ended_ = false;
+  std::string truncated_;
+  std::vector<uint8_t> frame_;
+  // Bytes read ahead of the frames: the Y4M sniff, header lines.
+  uint8_t ahead_[65536];
+  size_t aheadBegin_ = 0;
+  size_t aheadEnd_ = 0;
 };
 
 }  // namespace zvrotate

@@ -16,9 +16,9 @@ struct Span {
 
 // The lowest and highest byte a plane of rows x cols samples touches; row and
 // pixel strides may be negative (a bottom-up dump, for instance).
-Span PlaneSpan(const PlaneLayout &p, int32_t rows, int32_t cols) {
-  const int64_t down = int64_t{rows - 1} * p.rowStride;
-  const int64_t across = int64_t{cols - 1} * p.pixelStride;
+Span PlaneSpan(const PlaneLayout &p, int64_t rows, int64_t cols) {
+  const int64_t down = (rows - 1) * p.rowStride;
+  const int64_t across = (cols - 1) * p.pixelStride;
   return {p.offset + std::min<int64_t>(0, down) + std::min<int64_t>(0, across),
           p.offset + std::max<int64_t>(0, down) + std::max<int64_t>(0, across)};
 }
@@ -53,7 +53,7 @@ FrameLayout NamedLayout(LayoutKind kind, int32_t width, int32_t height) {
   l.width = width;
   l.height = height;
   const int64_t lumaBytes = int64_t{width} * height;
-  const int32_t cw = ChromaWidth(width);
+  const int32_t cw = static_cast<int32_t>(ChromaWidth(width));
   const int64_t chromaPlaneBytes = int64_t{cw} * ChromaHeight(height);
   l.y = {0, 1, width};
   switch (kind) {
@@ -80,11 +80,18 @@ FrameLayout NamedLayout(LayoutKind kind, int32_t width, int32_t height) {
 }
 
 void CheckLayout(FrameLayout *layout) {
+  const int64_t outBytes = PackedFrameBytes(layout->width, layout->height);
+  if (layout->width < 1 || layout->height < 1) throw ToolError("frame size is empty");
+  if (outBytes > kMaxFrameBytes) {
+    throw ToolError("size " + std::to_string(layout->width) + "x" + std::to_string(layout->height) +
+                    " is too large (an NV21 frame of " + std::to_string(outBytes) +
+                    " bytes; at most 2147483647)");
+  }
   const struct {
     const char *name;
     const PlaneLayout *plane;
-    int32_t rows;
-    int32_t cols;
+    int64_t rows;
+    int64_t cols;
   } planes[] = {{"y", &layout->y, layout->height, layout->width},
                 {"u", &layout->u, ChromaHeight(layout->height), ChromaWidth(layout->width)},
                 {"v", &layout->v, ChromaHeight(layout->height), ChromaWidth(layout->width)}};
@@ -106,7 +113,7 @@ void CheckLayout(FrameLayout *layout) {
   }
   if (layout->frameBytes == 0) layout->frameBytes = needed;
   // The library forms every offset in signed 32-bit arithmetic.
-  if (layout->frameBytes > INT32_MAX) {
+  if (layout->frameBytes > kMaxFrameBytes) {
     throw ToolError("frame of " + std::to_string(layout->frameBytes) +
                     " bytes is too large (at most 2147483647)");
   }

@@ -31,19 +31,26 @@ enum class LayoutKind { kI420, kYv12, kNv12, kNv21, kCustom };
 bool ParseLayoutKind(const std::string &name, LayoutKind *kind);
 
 // Chroma planes are halved upwards: a 5 x 3 frame has 3 x 2 chroma samples.
-inline int32_t ChromaWidth(int32_t width) { return (width + 1) / 2; }
-inline int32_t ChromaHeight(int32_t height) { return (height + 1) / 2; }
+// Sizes are formed in 64 bits, so the largest widths cannot wrap.
+inline int64_t ChromaWidth(int64_t width) { return (width + 1) / 2; }
+inline int64_t ChromaHeight(int64_t height) { return (height + 1) / 2; }
 
 // Bytes of a packed 4:2:0 frame (I420, YV12, NV12 and NV21 alike).
-inline int64_t PackedFrameBytes(int32_t width, int32_t height) {
-  return int64_t{width} * height + 2 * int64_t{ChromaWidth(width)} * ChromaHeight(height);
+inline int64_t PackedFrameBytes(int64_t width, int64_t height) {
+  return width * height + 2 * ChromaWidth(width) * ChromaHeight(height);
 }
 
-// The packed layout of a named kind (not kCustom).
+// The library forms every offset and size in signed 32-bit arithmetic, so
+// input and output frames stay within this many bytes.
+constexpr int64_t kMaxFrameBytes = INT32_MAX;
+
+// The packed layout of a named kind (not kCustom); the caller has checked
+// that PackedFrameBytes(width, height) <= kMaxFrameBytes.
 FrameLayout NamedLayout(LayoutKind kind, int32_t width, int32_t height);
 
 // Throws ToolError unless every sample of every plane lies inside the frame
-// and every offset the library forms stays in its signed 32-bit range.
+// and every offset the library forms stays in its signed 32-bit range (the
+// input frame and the NV21 frame it turns into both within kMaxFrameBytes).
 // frameBytes 0 asks for the smallest frame that holds the three planes.
 void CheckLayout(FrameLayout *layout);
 

@@ -1,34 +1,45 @@
 #include "options.h"
 
-#include <stdlib.h>
+#include <getopt.h>
 
+#include "number_text.h"
 #include "tool_error.h"
 
 namespace zvrotate {
 
 const char kUsage[] =
-    "Usage: zvrotate --size WxH --layout LAYOUT --angle DEGREES [--preview FILE.png]\n"
-    "                INPUT OUTPUT\n"
+    "Usage: zvrotate [--size WxH --layout LAYOUT] --angle DEGREES [OPTION]... INPUT OUTPUT\n"
     "       zvrotate --size WxH [--layout LAYOUT] --generate-sample FILE\n"
     "\n"
-    "Rotates every frame of a raw YUV 4:2:0 file clockwise through libzvutils\n"
-    "and writes each as a packed NV21 frame (luma, then Cr/Cb pairs). INPUT or\n"
-    "OUTPUT '-': stdin or stdout. The output appears only when the whole input\n"
-    "was converted: it is written beside the target and renamed at the end\n"
-    "(stdout, devices and pipes are written directly).\n"
+    "Rotates every frame of a raw YUV 4:2:0 file or a Y4M stream clockwise\n"
+    "through libzvutils and writes each as a packed NV21 frame (luma, then\n"
+    "Cr/Cb pairs), or as NV12, I420 or Y4M. INPUT or OUTPUT '-': stdin or\n"
+    "stdout. A file OUTPUT appears only when the whole input was converted: it\n"
+    "is written beside the target and renamed at the end. Stdout, devices and\n"
+    "pipes are written frame by frame as the frames arrive.\n"
     "\n"
-    "  -s, --size WxH            frame width and height in luma samples\n"
+    "  -s, --size WxH            frame width and height in luma samples (taken\n"
+    "                            from the header of a Y4M input)\n"
     "  -l, --layout LAYOUT       i420 (Y, U, V planes), yv12 (Y, V, U), nv12 (Y,\n"
     "                            then U/V pairs), nv21 (Y, then V/U pairs), or\n"
-    "                            custom (the four options below)\n"
+    "                            custom (the four options below); a Y4M input\n"
+    "                            is i420\n"
     "  -a, --angle DEGREES       0, 90, 180 or 270\n"
-    "      --preview FILE.png    also write the first output frame as a PNG\n"
-    "                            (BT.601, limited range)\n"
+    "  -o, --output-format FMT   nv21 (default), nv12, i420 or y4m\n"
+    "  -r, --frame-rate N[:D]    frame rate written into Y4M output (default:\n"
+    "                            the Y4M input's, otherwise 25)\n"
+    "      --frames N            convert at most N frames\n"
+    "      --skip N              pass over the first N input frames\n"
+    "      --preview FILE.png    also write one output frame as a PNG (BT.601,\n"
+    "                            limited range)\n"
+    "      --preview-frame N     which output frame the preview shows (default 0,\n"
+    "                            the first)\n"
     "      --generate-sample FILE\n"
     "                            write one test frame of --size in --layout\n"
     "                            (default i420): four coloured quadrants and an\n"
     "                            arrow pointing up\n"
     "  -h, --help                this text\n"
+    "  -V, --version             the program's and the library's version\n"
     "\n"
     "Custom layout, offsets and strides in bytes (strides may be negative):\n"
     "      --y OFFSET,PIXEL_STRIDE,ROW_STRIDE   luma plane\n"
@@ -40,45 +51,69 @@ const char kUsage[] =
     "    --layout custom --y 0,1,768 --u 368640,2,768 --v 368641,2,768\n"
     "    --frame-bytes 552960\n"
     "\n"
+    "Options take their value as the next word, after '=' (--size=640x480) or\n"
+    "attached (-s640x480); '--' ends the options.\n"
+    "\n"
     "Exit status: 0 done; 2 bad arguments or input (unknown layout, malformed\n"
     "size, unsupported angle, planes outside the frame, input not a whole number\n"
-    "of frames), unreadable input or unwritable output. Nothing is written then.\n";
+    "of frames), unreadable input or unwritable output, with one line on\n"
+    "stderr. A file OUTPUT is then left as it was; a pipe has received the\n"
+    "whole frames before the error. When stderr is not a terminal, a finished\n"
+    "run reports the frames written and the time taken there.\n";
 
 namespace {
 
-// Digits only, no sign or blanks; false past `max`.
-bool ParseUnsigned(const std::string &text, int64_t max, int64_t *value) {
-  if (text.empty() || text.size() > 19) return false;
-  int64_t v = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return false;
-    v = v * 10 + (c - '0');
-    if (v > max) return false;
-  }
-  *value = v;
-  return true;
-}
+enum LongOnly {
+  kPreview = 256,
+  kPreviewFrame,
+  kGenerateSample,
+  kPlaneY,
+  kPlaneU,
+  kPlaneV,
+  kFrameBytes,
+  kFrames,
+  kSkip,
+};
 
-bool ParseSigned(const std::string &text, int64_t max, int64_t *value) {
-  if (!text.empty() && text[0] == '-') {
-    if (!ParseUnsigned(text.substr(1), max + 1, value)) return false;
-    *value = -*value;
-    return true;
-  }
-  return ParseUnsigned(text, max, value);
-}
+const option kLongOptions[] = {
+    {"size", required_argument, nullptr, 's'},
+    {"layout", required_argument, nullptr, 'l'},
+    {"angle", required_argument, nullptr, 'a'},
+    {"output-format", required_argument, nullptr, 'o'},
+    {"frame-rate", required_argument, nullptr, 'r'},
+    {"preview", required_argument, nullptr, kPreview},
+    {"preview-frame", required_argument, nullptr, kPreviewFrame},
+    {"generate-sample", required_argument, nullptr, kGenerateSample},
+    {"y", required_argument, nullptr, kPlaneY},
+    {"u", required_argument, nullptr, kPlaneU},
+    {"v", required_argument, nullptr, kPlaneV},
+    {"frame-bytes", required_argument, nullptr, kFrameBytes},
+    {"frames", required_argument, nullptr, kFrames},
+    {"skip", required_argument, nullptr, kSkip},
+    {"help", no_argument, nullptr, 'h'},
+    {"version", no_argument, nullptr, 'V'},
+    {nullptr, 0, nullptr, 0},
+};
+// Leading ':': a missing value is told apart from an unknown option.
+const char kShortOptions[] = ":s:l:a:o:r:hV";
 
 void ParseSize(const std::string &text, int32_t *width, int32_t *height) {
   const size_t x = text.find('x');
   int64_t w = 0;
   int64_t h = 0;
-  if (x == std::string::npos || !ParseUnsigned(text.substr(0, x), INT32_MAX, &w) ||
-      !ParseUnsigned(text.substr(x + 1), INT32_MAX, &h)) {
+  const Number nw =
+      x == std::string::npos ? Number::kMalformed : ParseUnsigned(text.substr(0, x), INT32_MAX, &w);
+  const Number nh = x == std::string::npos ? Number::kMalformed
+                                           : ParseUnsigned(text.substr(x + 1), INT32_MAX, &h);
+  if (nw == Number::kMalformed || nh == Number::kMalformed) {
     throw ToolError("malformed size '" + text + "' (expected WxH, for example 640x480)");
   }
-  if (w == 0 || h == 0) throw ToolError("size '" + text + "' is empty (width and height >= 1)");
+  if ((nw == Number::kOk && w == 0) || (nh == Number::kOk && h == 0)) {
+    throw ToolError("size '" + text + "' is empty (width and height >= 1)");
+  }
   // The output frame's offsets are formed in signed 32-bit arithmetic.
-  if (PackedFrameBytes(static_cast<int32_t>(w), static_cast<int32_t>(h)) > INT32_MAX) {
+  if (nw == Number::kTooLarge || nh == Number::kTooLarge ||
+      PackedFrameBytes(w, h) > kMaxFrameBytes) {
     throw ToolError("size '" + text + "' is too large (a frame must stay below 2^31 bytes)");
   }
   *width = static_cast<int32_t>(w);
@@ -91,141 +126,243 @@ PlaneLayout ParsePlane(const std::string &option, const std::string &text) {
   int64_t offset = 0;
   int64_t pixel = 0;
   int64_t row = 0;
-  if (b == std::string::npos || !ParseUnsigned(text.substr(0, a), INT32_MAX, &offset) ||
-      !ParseSigned(text.substr(a + 1, b - a - 1), INT32_MAX, &pixel) ||
-      !ParseSigned(text.substr(b + 1), INT32_MAX, &row)) {
+  if (b == std::string::npos ||
+      ParseUnsigned(text.substr(0, a), INT32_MAX, &offset) != Number::kOk ||
+      ParseSigned(text.substr(a + 1, b - a - 1), INT32_MAX, &pixel) != Number::kOk ||
+      ParseSigned(text.substr(b + 1), INT32_MAX, &row) != Number::kOk) {
     throw ToolError("malformed " + option + " '" + text +
                     "' (expected OFFSET,PIXEL_STRIDE,ROW_STRIDE, for example 0,1,640)");
   }
   return {offset, static_cast<int32_t>(pixel), static_cast<int32_t>(row)};
 }
 
+// A frame count or index; `least` is 0 or 1.
+int64_t ParseCount(const char *option, const std::string &text, int64_t least) {
+  int64_t n = 0;
+  const Number r = ParseUnsigned(text, INT64_MAX / 10, &n);
+  if (r == Number::kMalformed || (r == Number::kOk && n < least)) {
+    throw ToolError(std::string("malformed ") + option + " '" + text + "' (a whole number" +
+                    (least > 0 ? " from 1)" : ")"));
+  }
+  if (r == Number::kTooLarge) throw ToolError(std::string(option) + " '" + text + "' is too large");
+  return n;
+}
+
+OutputFormat ParseFormat(const std::string &text) {
+  if (text == "nv21") return OutputFormat::kNv21;
+  if (text == "nv12") return OutputFormat::kNv12;
+  if (text == "i420") return OutputFormat::kI420;
+  if (text == "y4m") return OutputFormat::kY4m;
+  throw ToolError("unknown output format '" + text + "' (nv21, nv12, i420 or y4m)");
+}
+
+// The option as the user wrote it, for messages: "-a" or "--angle".
+std::string Written(const char *word) {
+  std::string w = word;
+  const size_t eq = w.find('=');
+  if (w.compare(0, 2, "--") == 0 && eq != std::string::npos) w.resize(eq);
+  return w;
+}
+
 }  // namespace
 
 Options ParseOptions(int argc, char **argv) {
   Options o;
-  std::string size, layout, angle, frameBytes;
-  std::string planes[3];  // y, u, v
-  bool planeGiven[3] = {false, false, false};
+  std::string size, layout, angle;
   bool angleGiven = false;
-  std::string operands[2];
-  int operandCount = 0;
+  bool framesOrSkipGiven = false;
+  bool previewFrameGiven = false;
+  bool formatGiven = false;
+  std::string planeText[3];
+  std::string frameBytes;
 
-  for (int i = 1; i < argc; ++i) {
-    std::string arg = argv[i];
-    std::string value;
-    bool hasValue = false;
-    if (arg.size() > 2 && arg.compare(0, 2, "--") == 0) {
-      const size_t eq = arg.find('=');
-      if (eq != std::string::npos) {
-        value = arg.substr(eq + 1);
-        arg.resize(eq);
-        hasValue = true;
+  optind = 0;  // a fresh scan, also when called more than once
+  opterr = 0;  // messages are ours
+  for (;;) {
+    const int previous = optind == 0 ? 1 : optind;
+    const int c = getopt_long(argc, argv, kShortOptions, kLongOptions, nullptr);
+    if (c == -1) break;
+    const std::string value = optarg != nullptr ? optarg : "";
+    switch (c) {
+      case 'h':
+        o.help = true;
+        return o;
+      case 'V':
+        o.version = true;
+        return o;
+      case 's':
+        size = value;
+        o.sizeGiven = true;
+        break;
+      case 'l':
+        layout = value;
+        break;
+      case 'a':
+        angle = value;
+        angleGiven = true;
+        break;
+      case 'o':
+        o.format = ParseFormat(value);
+        formatGiven = true;
+        break;
+      case 'r':
+        if (!ParseFrameRate(value, &o.rate)) {
+          throw ToolError("malformed frame rate '" + value +
+                          "' (N or N:D, for example 25 or 30000:1001)");
+        }
+        o.rateGiven = true;
+        break;
+      case kPreview:
+        o.preview = value;
+        if (o.preview.empty() || o.preview == "-") throw ToolError("--preview needs a file name");
+        break;
+      case kPreviewFrame:
+        o.previewFrame = ParseCount("--preview-frame", value, 0);
+        previewFrameGiven = true;
+        break;
+      case kGenerateSample:
+        o.sampleOut = value;
+        if (o.sampleOut.empty()) throw ToolError("--generate-sample needs a file name");
+        break;
+      case kPlaneY:
+      case kPlaneU:
+      case kPlaneV:
+        planeText[c - kPlaneY] = value;
+        o.planeGiven[c - kPlaneY] = true;
+        break;
+      case kFrameBytes:
+        frameBytes = value;
+        if (frameBytes.empty()) throw ToolError("--frame-bytes needs a value");
+        break;
+      case kFrames:
+        o.frames = ParseCount("--frames", value, 1);
+        framesOrSkipGiven = true;
+        break;
+      case kSkip:
+        o.skip = ParseCount("--skip", value, 0);
+        framesOrSkipGiven = true;
+        break;
+      case ':':
+        throw ToolError("option " + Written(argv[optind - 1]) + " needs a value (see --help)");
+      default: {
+        // getopt leaves the unknown word behind it, or the letter in optopt
+        // when it stood in a cluster of short options.
+        const std::string word = optind > previous ? argv[optind - 1] : argv[previous];
+        if (optopt != 0 && word.compare(0, 2, "--") == 0) {
+          throw ToolError("option " + Written(word.c_str()) + " takes no value (see --help)");
+        }
+        if (optopt != 0 && word.compare(0, 2, "--") != 0) {
+          throw ToolError(std::string("unknown option -") + static_cast<char>(optopt) +
+                          " (see --help)");
+        }
+        throw ToolError("unknown option " + word + " (see --help)");
       }
     }
-    auto takeValue = [&]() -> std::string {
-      if (hasValue) return value;
-      if (i + 1 >= argc) throw ToolError("option " + arg + " needs a value (see --help)");
-      return argv[++i];
-    };
-
-    if (arg == "-h" || arg == "--help") {
-      o.help = true;
-      return o;
-    } else if (arg == "-s" || arg == "--size") {
-      size = takeValue();
-    } else if (arg == "-l" || arg == "--layout") {
-      layout = takeValue();
-    } else if (arg == "-a" || arg == "--angle") {
-      angle = takeValue();
-      angleGiven = true;
-    } else if (arg == "--preview") {
-      o.preview = takeValue();
-      if (o.preview.empty() || o.preview == "-") {
-        throw ToolError("--preview needs a file name");
-      }
-    } else if (arg == "--generate-sample") {
-      o.sampleOut = takeValue();
-      if (o.sampleOut.empty()) throw ToolError("--generate-sample needs a file name");
-    } else if (arg == "--y" || arg == "--u" || arg == "--v") {
-      const int p = arg == "--y" ? 0 : arg == "--u" ? 1 : 2;
-      planes[p] = takeValue();
-      planeGiven[p] = true;
-    } else if (arg == "--frame-bytes") {
-      frameBytes = takeValue();
-      if (frameBytes.empty()) throw ToolError("--frame-bytes needs a value");
-    } else if (arg.size() > 1 && arg[0] == '-') {
-      throw ToolError("unknown option " + arg + " (see --help)");
-    } else {
-      if (operandCount == 2) throw ToolError("too many operands: '" + arg + "' (see --help)");
-      operands[operandCount++] = arg;
-    }
   }
+  const int operandCount = argc - optind;
 
-  if (size.empty()) throw ToolError("missing --size WxH");
-  ParseSize(size, &o.layout.width, &o.layout.height);
-
-  if (layout.empty()) {
-    if (o.sampleOut.empty()) throw ToolError("missing --layout (i420, yv12, nv12, nv21 or custom)");
-    layout = "i420";
-  }
-  if (!ParseLayoutKind(layout, &o.kind)) {
+  o.kindGiven = !layout.empty();
+  if (!layout.empty() && !ParseLayoutKind(layout, &o.kind)) {
     throw ToolError("unknown layout '" + layout + "' (i420, yv12, nv12, nv21 or custom)");
   }
+  if (o.sizeGiven) ParseSize(size, &o.width, &o.height);
+  if (!o.sampleOut.empty() && !o.kindGiven) {
+    o.kind = LayoutKind::kI420;
+    o.kindGiven = true;
+  }
 
-  const bool anyCustom = planeGiven[0] || planeGiven[1] || planeGiven[2] || !frameBytes.empty();
-  if (o.kind == LayoutKind::kCustom) {
+  const bool anyCustom =
+      o.planeGiven[0] || o.planeGiven[1] || o.planeGiven[2] || !frameBytes.empty();
+  if (o.kindGiven && o.kind == LayoutKind::kCustom) {
     static const char *const kPlaneOptions[3] = {"--y", "--u", "--v"};
-    const int32_t width = o.layout.width;
-    const int32_t height = o.layout.height;
-    PlaneLayout parsed[3];
     for (int p = 0; p < 3; ++p) {
-      if (!planeGiven[p]) {
+      if (!o.planeGiven[p]) {
         throw ToolError(std::string("layout custom needs ") + kPlaneOptions[p] +
                         " OFFSET,PIXEL_STRIDE,ROW_STRIDE");
       }
-      parsed[p] = ParsePlane(kPlaneOptions[p], planes[p]);
+      o.planes[p] = ParsePlane(kPlaneOptions[p], planeText[p]);
     }
-    o.layout = FrameLayout{};
-    o.layout.width = width;
-    o.layout.height = height;
-    o.layout.y = parsed[0];
-    o.layout.u = parsed[1];
-    o.layout.v = parsed[2];
     if (!frameBytes.empty()) {
       int64_t n = 0;
-      if (!ParseUnsigned(frameBytes, INT32_MAX, &n) || n == 0) {
+      if (ParseUnsigned(frameBytes, kMaxFrameBytes, &n) != Number::kOk || n == 0) {
         throw ToolError("malformed --frame-bytes '" + frameBytes +
                         "' (a byte count from 1 to 2147483647)");
       }
-      o.layout.frameBytes = n;
+      o.frameBytes = n;
     }
-  } else {
-    if (anyCustom) throw ToolError("--y, --u, --v and --frame-bytes need --layout custom");
-    o.layout = NamedLayout(o.kind, o.layout.width, o.layout.height);
+  } else if (anyCustom) {
+    throw ToolError("--y, --u, --v and --frame-bytes need --layout custom");
   }
-  CheckLayout(&o.layout);
 
   if (!o.sampleOut.empty()) {
-    if (operandCount != 0 || angleGiven || !o.preview.empty()) {
-      throw ToolError("--generate-sample takes no angle, preview, INPUT or OUTPUT");
+    if (!o.sizeGiven) throw ToolError("missing --size WxH");
+    if (operandCount != 0 || angleGiven || !o.preview.empty() || framesOrSkipGiven ||
+        previewFrameGiven || formatGiven || o.rateGiven) {
+      throw ToolError(
+          "--generate-sample takes no angle, preview, output format, frame choice, INPUT or "
+          "OUTPUT");
     }
+    ResolveLayout(&o, nullptr);
     return o;
   }
 
   if (!angleGiven) throw ToolError("missing --angle (0, 90, 180 or 270)");
   if (angle == "0" || angle == "90" || angle == "180" || angle == "270") {
-    o.angle = static_cast<int32_t>(atoi(angle.c_str()));
+    o.angle = static_cast<int32_t>(std::stoi(angle));
   } else {
     throw ToolError("unsupported angle '" + angle + "' (0, 90, 180 or 270)");
   }
+  if (previewFrameGiven && o.preview.empty()) throw ToolError("--preview-frame needs --preview");
   if (operandCount != 2) {
+    if (operandCount > 2) {
+      throw ToolError("too many operands: '" + std::string(argv[optind + 2]) + "' (see --help)");
+    }
     throw ToolError(operandCount == 0 ? "missing INPUT and OUTPUT (see --help)"
                                       : "missing OUTPUT (see --help)");
   }
-  o.input = operands[0];
-  o.output = operands[1];
+  o.input = argv[optind];
+  o.output = argv[optind + 1];
+  // A raw input's geometry is known now; a Y4M input's only from its header.
+  if (o.sizeGiven && o.kindGiven) ResolveLayout(&o, nullptr);
   return o;
+}
+
+void ResolveLayout(Options *o, const Y4mHeader *y4m) {
+  if (y4m != nullptr) {
+    if (o->sizeGiven && (o->width != y4m->width || o->height != y4m->height)) {
+      throw ToolError("--size " + std::to_string(o->width) + "x" + std::to_string(o->height) +
+                      " disagrees with the Y4M input's " + std::to_string(y4m->width) + "x" +
+                      std::to_string(y4m->height));
+    }
+    if (o->kindGiven && o->kind != LayoutKind::kI420) {
+      throw ToolError("a Y4M input is planar 4:2:0 (--layout i420), not the given layout");
+    }
+    o->width = y4m->width;
+    o->height = y4m->height;
+    o->kind = LayoutKind::kI420;
+    // The header's size has not met the 32-bit limits yet.
+    if (PackedFrameBytes(o->width, o->height) > kMaxFrameBytes) {
+      throw ToolError("Y4M frame size " + std::to_string(o->width) + "x" +
+                      std::to_string(o->height) + " is too large (a frame must stay below 2^31 " +
+                      "bytes)");
+    }
+  } else {
+    if (!o->sizeGiven) throw ToolError("missing --size WxH");
+    if (!o->kindGiven) throw ToolError("missing --layout (i420, yv12, nv12, nv21 or custom)");
+  }
+  FrameLayout l;
+  if (o->kind == LayoutKind::kCustom) {
+    l.width = o->width;
+    l.height = o->height;
+    l.y = o->planes[0];
+    l.u = o->planes[1];
+    l.v = o->planes[2];
+    l.frameBytes = o->frameBytes;
+  } else {
+    l = NamedLayout(o->kind, o->width, o->height);
+  }
+  CheckLayout(&l);
+  o->layout = l;
 }
 
 }  // namespace zvrotate

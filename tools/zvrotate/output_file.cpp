@@ -1,57 +1,146 @@
 #include "output_file.h"
 
 #include <errno.h>
+#include <fcntl.h>
+#include <limits.h>
 #include <stdlib.h>
 #include <string.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
-#include <vector>
-
+#include "cleanup_signals.h"
 #include "tool_error.h"
 
 namespace zvrotate {
+namespace {
 
-bool OutputFile::WritesDirectly(const std::string &path) {
-  struct stat st;
-  return path == "-" ||
-         (stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode));
+constexpr int kMaxLinks = 40;  // as the kernel's own limit
+// Room in a temporary name for ".", ".tmp" and mkstemp's six letters.
+constexpr size_t kTempPrefixBytes = NAME_MAX - 16;
+
+void Split(const std::string &path, std::string *dir, std::string *base) {
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos) {
+    *dir = ".";
+    *base = path;
+  } else {
+    *dir = slash == 0 ? "/" : path.substr(0, slash);
+    *base = path.substr(slash + 1);
+  }
 }
 
-OutputFile::OutputFile(const std::string &path) : path_(path) {
+}  // namespace
+
+OutputFile::OutputFile(const std::string &path)
+    : name_(path == "-" ? "stdout" : path), path_(path) {
   if (path == "-") {
+    direct_ = true;
+    exists_ = fstat(STDOUT_FILENO, &status_) == 0;
+    canonical_ = "-";
+    return;
+  }
+  // Follow links by hand: realpath() cannot follow one that dangles, and
+  // the file it names is the one to create.
+  for (int links = 0;; ++links) {
+    if (lstat(path_.c_str(), &status_) != 0) {
+      if (errno != ENOENT) Fail(errno);
+      break;
+    }
+    if (!S_ISLNK(status_.st_mode)) {
+      exists_ = true;
+      break;
+    }
+    if (links == kMaxLinks) Fail(ELOOP);
+    std::vector<char> buffer(PATH_MAX + 1);
+    const ssize_t n = readlink(path_.c_str(), buffer.data(), buffer.size() - 1);
+    if (n < 0) Fail(errno);
+    const std::string to(buffer.data(), static_cast<size_t>(n));
+    std::string dir, base;
+    Split(path_, &dir, &base);
+    path_ = to[0] == '/' ? to : dir + "/" + to;
+  }
+  if (exists_ && S_ISDIR(status_.st_mode)) Fail(EISDIR);
+  if (exists_ && !S_ISREG(status_.st_mode)) direct_ = true;
+  if (exists_ && S_ISREG(status_.st_mode)) {
+    // Renaming would replace a file that the user may not write.
+    const int fd = open(path_.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) Fail(errno);
+    close(fd);
+  }
+  std::string dir, base;
+  Split(path_, &dir, &base);
+  if (base.empty() || base == "." || base == "..") Fail(EISDIR);
+  char *resolved = realpath(dir.c_str(), nullptr);
+  if (resolved == nullptr) Fail(errno);
+  canonical_ = std::string(resolved) + (strcmp(resolved, "/") == 0 ? "" : "/") + base;
+  free(resolved);
+}
+
+OutputFile::~OutputFile() {
+  if (committed_) return;
+  if (stream_ != nullptr && stream_ != stdout) fclose(stream_);
+  if (!temp_.empty()) {
+    unlink(temp_.c_str());
+    ForgetTemp(tempSlot_);
+  }
+}
+
+bool OutputFile::SameAs(const OutputFile &other) const {
+  if (exists_ && other.exists_) {
+    return status_.st_dev == other.status_.st_dev && status_.st_ino == other.status_.st_ino;
+  }
+  return canonical_ == other.canonical_;
+}
+
+void OutputFile::Open() {
+  if (path_ == "-") {
     stream_ = stdout;
     return;
   }
-  struct stat st;
-  const bool exists = stat(path.c_str(), &st) == 0;
-  if (exists && S_ISDIR(st.st_mode)) Fail(EISDIR);
-  if (exists && !S_ISREG(st.st_mode)) {
-    stream_ = fopen(path.c_str(), "wb");
-    if (stream_ == nullptr) Fail(errno);
+  if (direct_) {
+    const int fd = open(path_.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) Fail(errno);
+    stream_ = fdopen(fd, "wb");
+    if (stream_ == nullptr) {
+      const int error = errno;
+      close(fd);
+      Fail(error);
+    }
     return;
   }
-
-  // The file a link names is the one replaced.
-  std::string target = path;
-  if (exists) {
-    char *resolved = realpath(path.c_str(), nullptr);
-    if (resolved == nullptr) Fail(errno);
-    target = resolved;
-    free(resolved);
-  }
-  // Same folder as the target, so the final rename cannot cross file systems.
-  std::string pattern = target + ".tmp.XXXXXX";
+  // Same folder as the target, so the final rename cannot cross file
+  // systems; a short, hidden name, whatever the target's length.
+  std::string dir, base;
+  Split(path_, &dir, &base);
+  std::string pattern = dir + "/." + base.substr(0, kTempPrefixBytes) + ".tmpXXXXXX";
   std::vector<char> name(pattern.begin(), pattern.end());
   name.push_back('\0');
-  const int fd = mkstemp(name.data());
-  if (fd < 0) Fail(errno);
-  temp_ = name.data();
-  target_ = target;
-  // mkstemp creates the file 0600; give it the mode a plain fopen would.
-  const mode_t mask = umask(0);
-  umask(mask);
-  fchmod(fd, 0666 & ~mask);
+  int fd;
+  {
+    SignalBlock block;
+    fd = mkstemp(name.data());
+    if (fd < 0) Fail(errno);
+    tempSlot_ = RegisterTemp(name.data());
+    temp_ = name.data();
+  }
+  if (tempSlot_ < 0) {
+    close(fd);
+    Fail(ENAMETOOLONG);
+  }
+  if (exists_) {
+    // The owner first: a change of owner clears the set-id bits that the
+    // mode then restores. Only root may give a file away; the group may be
+    // kept by its members.
+    if (fchown(fd, status_.st_uid, status_.st_gid) != 0 &&
+        fchown(fd, static_cast<uid_t>(-1), status_.st_gid) != 0) {
+      // The file stays the user's own, as a file they create would.
+    }
+    fchmod(fd, status_.st_mode & 07777);
+  } else {
+    // mkstemp creates the file 0600; give it the mode a plain open would.
+    const mode_t mask = umask(0);
+    umask(mask);
+    fchmod(fd, 0666 & ~mask);
+  }
   stream_ = fdopen(fd, "wb");
   if (stream_ == nullptr) {
     const int error = errno;
@@ -60,32 +149,66 @@ OutputFile::OutputFile(const std::string &path) : path_(path) {
   }
 }
 
-OutputFile::~OutputFile() {
-  if (committed_ || stream_ == stdout) return;
-  if (stream_ != nullptr) fclose(stream_);
-  if (!temp_.empty()) unlink(temp_.c_str());
-}
-
 void OutputFile::Write(const void *data, size_t size) {
   if (fwrite(data, 1, size, stream_) != size) Fail(errno);
 }
 
-void OutputFile::Commit() {
+void OutputFile::Flush() {
   if (fflush(stream_) != 0) Fail(errno);
-  if (stream_ == stdout) {
-    committed_ = true;
-    return;
-  }
+}
+
+void OutputFile::Close() {
+  Flush();
+  if (stream_ == stdout) return;
+  if (!temp_.empty() && fsync(fileno(stream_)) != 0) Fail(errno);
   FILE *file = stream_;
   stream_ = nullptr;
   if (fclose(file) != 0) Fail(errno);
-  if (!temp_.empty() && rename(temp_.c_str(), target_.c_str()) != 0) Fail(errno);
-  committed_ = true;
 }
 
-void OutputFile::Fail(int error) {
-  throw ToolError("cannot write " + (path_ == "-" ? std::string("stdout") : path_) + ": " +
-                  strerror(error));
+void OutputFile::CommitTogether(const std::vector<OutputFile *> &files) {
+  SignalBlock block;
+  struct Done {
+    OutputFile *file;
+    std::string backup;  // a second name of the target's old contents
+  };
+  // Without a backup (a file system without hard links), a target that
+  // existed cannot be given back; one that did not is removed again.
+  std::vector<Done> done;
+  for (OutputFile *f : files) {
+    if (f->temp_.empty()) {
+      f->committed_ = true;
+      continue;
+    }
+    Done d{f, {}};
+    if (f->exists_) {
+      d.backup = f->temp_ + ".old";
+      if (link(f->path_.c_str(), d.backup.c_str()) != 0) d.backup.clear();
+    }
+    if (rename(f->temp_.c_str(), f->path_.c_str()) != 0) {
+      const int error = errno;
+      if (!d.backup.empty()) unlink(d.backup.c_str());
+      for (auto it = done.rbegin(); it != done.rend(); ++it) {
+        if (!it->backup.empty()) {
+          rename(it->backup.c_str(), it->file->path_.c_str());
+        } else if (!it->file->exists_) {
+          unlink(it->file->path_.c_str());
+        }
+      }
+      f->Fail(error);
+    }
+    ForgetTemp(f->tempSlot_);
+    f->temp_.clear();
+    done.push_back(d);
+  }
+  for (Done &d : done) {
+    if (!d.backup.empty()) unlink(d.backup.c_str());
+    d.file->committed_ = true;
+  }
+}
+
+void OutputFile::Fail(int error) const {
+  throw ToolError("cannot write " + name_ + ": " + strerror(error));
 }
 
 }  // namespace zvrotate

@@ -1,44 +1,73 @@
 // An output that appears whole or not at all: written to a temporary file
-// beside the target and renamed over it by Commit(). Dropped without
-// Commit() (an error, an exception), the temporary file is removed and an
-// existing target keeps its contents. A symbolic link is followed, so the
-// file it names is replaced and the link stays.
+// beside the target and renamed over it by CommitTogether(). Dropped
+// without a commit (an error, an exception), the temporary file is removed
+// and an existing target keeps its contents; a cleanup signal removes it
+// as well. A symbolic link, dangling or not, is followed, so the file it
+// names is written and the link stays. A replaced file keeps its mode and,
+// where the user may give it, its owner; a new file gets 0666 less the
+// umask, as any program's output.
 //
-// What cannot be replaced by a rename, stdout ("-") and an existing device or
-// pipe (/dev/null, a FIFO), is written directly: renaming a file over
-// /dev/null would replace the device.
+// An existing file that the user could not open for writing is refused
+// before anything is created. What cannot be replaced by a rename, stdout
+// ("-") and an existing device or pipe (/dev/null, a FIFO), is written
+// directly, and whatever was written stays there.
 #ifndef ZV_TOOLS_ZVROTATE_OUTPUT_FILE_H
 #define ZV_TOOLS_ZVROTATE_OUTPUT_FILE_H
 
 #include <stddef.h>
 #include <stdio.h>
+#include <sys/stat.h>
 
 #include <string>
+#include <vector>
 
 namespace zvrotate {
 
 class OutputFile {
  public:
-  // Throws ToolError when the target's folder takes no new file.
+  // Finds the target and checks that it can be written; creates nothing.
+  // Throws ToolError.
   explicit OutputFile(const std::string &path);
   ~OutputFile();
   OutputFile(const OutputFile &) = delete;
   OutputFile &operator=(const OutputFile &) = delete;
 
-  // True when `path` is written directly, so whatever is written cannot be
-  // taken back.
-  static bool WritesDirectly(const std::string &path);
+  const std::string &name() const { return name_; }
+  bool direct() const { return direct_; }
+  // Whether the target exists now, and its status (stdout's for "-").
+  bool exists() const { return exists_; }
+  const struct stat &status() const { return status_; }
+  // The file written: the path with its links followed and its folder made
+  // absolute, so two names of one new file compare equal.
+  const std::string &target() const { return canonical_; }
+  // True when both name the same file, existing or not.
+  bool SameAs(const OutputFile &other) const;
 
+  // Creates the temporary file, or opens the direct target. Throws ToolError.
+  void Open();
   FILE *stream() const { return stream_; }
   void Write(const void *data, size_t size);  // throws ToolError
-  void Commit();                              // throws ToolError
+  void Flush();                               // throws ToolError
+  // Everything written reaches the file (and, for a temporary file, the
+  // disk); throws ToolError. A direct output is finished with this.
+  void Close();
+
+  // Renames the closed temporary files over their targets, all or none:
+  // when one rename fails, the targets renamed before it get their old
+  // contents back. Throws ToolError.
+  static void CommitTogether(const std::vector<OutputFile *> &files);
 
  private:
-  [[noreturn]] void Fail(int error);
+  [[noreturn]] void Fail(int error) const;
 
-  std::string path_;
-  std::string target_;  // the file renamed over: `path_`, or the file it links to
-  std::string temp_;    // empty when written directly
+  std::string name_;       // as given, for messages
+  std::string path_;       // the file written: the given path, links followed
+  std::string canonical_;  // see target()
+  bool direct_ = false;
+  bool exists_ = false;
+  struct stat status_ = {};
+  std::string temp_;  // empty when written directly
+  int tempSlot_ = -1;
   FILE *stream_ = nullptr;
   bool committed_ = false;
 };

@@ -31,6 +31,11 @@ void Progress::Update(int64_t framesDone) {
 }
 
 void Progress::Finish(int64_t framesDone) {
+  if (!enabled_) {
+    fprintf(stderr, "zvrotate: %lld %s written in %.3f s\n", static_cast<long long>(framesDone),
+            framesDone == 1 ? "frame" : "frames", SecondsSince(start_));
+    return;
+  }
   if (!shown_) return;
   Print(framesDone);
   fputc('\n', stderr);
@@ -38,7 +43,7 @@ void Progress::Finish(int64_t framesDone) {
 
 void Progress::Print(int64_t framesDone) {
   const long long done = framesDone;
-  if (total_ > 0) {
+  if (total_ > 0 && framesDone <= total_) {
     fprintf(stderr, "\rzvrotate: frame %lld of %lld (%lld%%)", done, static_cast<long long>(total_),
             done * 100 / total_);
   } else {

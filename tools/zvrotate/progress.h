@@ -1,5 +1,6 @@
 // A progress line on stderr for inputs that take a while, shown only when
-// stderr is a terminal (never in a pipe, a log file or a test).
+// stderr is a terminal; elsewhere (a pipe, a log file) one summary line at
+// the end instead.
 #ifndef ZV_TOOLS_ZVROTATE_PROGRESS_H
 #define ZV_TOOLS_ZVROTATE_PROGRESS_H
 
@@ -15,7 +16,7 @@ class Progress {
   // Called after every frame; prints at most a few times a second, and only
   // once the run has lasted half a second.
   void Update(int64_t framesDone);
-  // Ends the line if one was shown.
+  // Ends the line if one was shown; off a terminal, prints the summary.
   void Finish(int64_t framesDone);
 
  private:

@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # Converts the same random frames with zvrotate and with ffmpeg (rawvideo in,
 # transpose/hflip/vflip, NV21 rawvideo out) for every input layout, angle and
-# a set of even and odd sizes, and requires identical bytes.
+# a set of even and odd sizes, and requires identical bytes. The same for Y4M:
+# a Y4M stream that ffmpeg wrote is read by zvrotate, and the Y4M stream that
+# zvrotate writes is read back by ffmpeg, whose NV21 of it must be the same
+# bytes again, at the frame rate of the input.
 #
 # Why byte equality means something here: ffmpeg's transpose, hflip and vflip
 # move samples without filtering, chroma planes included (their chroma grid
@@ -26,7 +29,7 @@ shift 2
 launch=("$@" "$zvrotate")
 mkdir -p "$work"
 cd "$work"
-rm -f ./*.yuv ./*.nv21
+rm -f ./*.yuv ./*.nv21 ./*.y4m
 
 frames=3
 sizes=(64x48 34x18 33x17 35x48 48x35 2x2 1x1 3x1 1x3)
@@ -58,6 +61,30 @@ rotate() {
     echo "DIFFERENT: $label: $(cmp "$expected" out.nv21 2>&1 | head -n 1)"
   fi
 }
+# rotate_y4m LABEL EXPECTED RATE ZVROTATE_ARGS...: runs zvrotate into out.y4m
+# (Y4M output), lets ffmpeg decode that into NV21 and compares it with
+# EXPECTED; the stream's frame rate must be RATE (as ffprobe writes it).
+rotate_y4m() {
+  local label=$1 expected=$2 rate=$3 got
+  shift 3
+  rm -f out.y4m dec.nv21
+  if ! "${launch[@]}" "$@" -o y4m 2>err.txt; then
+    failed=$((failed + 1))
+    echo "FAILED: $label: $(cat err.txt)"
+    return
+  fi
+  ff -i out.y4m -f rawvideo -pix_fmt nv21 dec.nv21
+  got=$(ffprobe -v error -select_streams v:0 -show_entries stream=r_frame_rate -of csv=p=0 out.y4m)
+  if ! cmp -s "$expected" dec.nv21; then
+    failed=$((failed + 1))
+    echo "DIFFERENT: $label: $(cmp "$expected" dec.nv21 2>&1 | head -n 1)"
+  elif [ "$got" != "$rate" ]; then
+    failed=$((failed + 1))
+    echo "DIFFERENT: $label: frame rate $got, expected $rate"
+  else
+    passed=$((passed + 1))
+  fi
+}
 # copy_rows SRC DST SRC_OFFSET SRC_STRIDE DST_OFFSET DST_STRIDE ROW_BYTES ROWS
 copy_rows() {
   local i
@@ -81,6 +108,9 @@ for size in "${sizes[@]}"; do
     -f rawvideo -pix_fmt yuv420p in.yv12.yuv
   ff -f rawvideo -pix_fmt yuv420p -s "$size" -i in.i420.yuv -f rawvideo -pix_fmt nv12 in.nv12.yuv
   ff -f rawvideo -pix_fmt yuv420p -s "$size" -i in.i420.yuv -f rawvideo -pix_fmt nv21 in.nv21.yuv
+  # The same frames as ffmpeg's Y4M stream, at an NTSC rate.
+  ff -f rawvideo -pix_fmt yuv420p -s "$size" -r 30000/1001 -i in.i420.yuv -f yuv4mpegpipe \
+    -pix_fmt yuv420p in.y4m
   # Bottom-up planar frames, read with negative row strides.
   ff -f rawvideo -pix_fmt yuv420p -s "$size" -i in.i420.yuv -vf vflip -f rawvideo \
     -pix_fmt yuv420p flip.i420.yuv
@@ -122,6 +152,12 @@ for size in "${sizes[@]}"; do
       rotate "$size $layout $angle" ref.$layout.nv21 \
         -s "$size" -l $layout -a $angle in.$layout.yuv out.nv21
     done
+    # Y4M in (size and rate from its header), Y4M out (read back by ffmpeg),
+    # and both; all hold the i420 picture.
+    rotate "$size y4m in $angle" ref.i420.nv21 -a $angle in.y4m out.nv21
+    rotate_y4m "$size y4m out $angle" ref.i420.nv21 25/1 \
+      -s "$size" -l i420 -a $angle in.i420.yuv out.y4m
+    rotate_y4m "$size y4m in and out $angle" ref.i420.nv21 30000/1001 -a $angle in.y4m out.y4m
     # Every custom layout holds the i420 picture, so ffmpeg's i420 result is
     # the reference.
     rotate "$size custom padded planar $angle" ref.i420.nv21 \

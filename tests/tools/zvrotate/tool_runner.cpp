@@ -45,15 +45,32 @@ bool ScratchDir::Exists(const std::string &name) const {
   return in.good();
 }
 
-std::set<std::string> ScratchDir::Names() const {
+std::set<std::string> ScratchDir::Names() const { return Listing(path_); }
+
+std::set<std::string> ScratchDir::Listing(const std::string &folder) {
   std::set<std::string> names;
-  DIR *d = opendir(path_.c_str());
+  DIR *d = opendir(folder.c_str());
+  if (d == nullptr) return names;
   while (dirent *e = readdir(d)) {
     const std::string n = e->d_name;
     if (n != "." && n != "..") names.insert(n);
   }
   closedir(d);
   return names;
+}
+
+std::map<std::string, std::vector<uint8_t>> ScratchDir::Contents() const {
+  std::map<std::string, std::vector<uint8_t>> contents;
+  for (const std::string &n : Names()) {
+    if (S_ISREG(Status(n).st_mode)) contents[n] = Read(n);
+  }
+  return contents;
+}
+
+struct stat ScratchDir::Status(const std::string &name) const {
+  struct stat st = {};
+  if (stat(File(name).c_str(), &st) != 0) st.st_mode = 0;
+  return st;
 }
 
 RunResult ScratchDir::Run(const std::string &command) const {

@@ -3,7 +3,9 @@
 #define ZV_TESTS_TOOLS_ZVROTATE_TOOL_RUNNER_H
 
 #include <stdint.h>
+#include <sys/stat.h>
 
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -26,6 +28,12 @@ class ScratchDir {
   std::vector<uint8_t> Read(const std::string &name) const;
   bool Exists(const std::string &name) const;
   std::set<std::string> Names() const;
+  static std::set<std::string> Listing(const std::string &folder);
+  // Every regular file's contents by name (links followed), to show that a
+  // run changed nothing.
+  std::map<std::string, std::vector<uint8_t>> Contents() const;
+  // stat() of a file in the folder; st_mode 0 when it does not exist.
+  struct stat Status(const std::string &name) const;
 
   // `command` is a shell command line run inside the folder, where
   // "zvrotate" names the tool under test.

@@ -1,0 +1,49 @@
+// YUV4MPEG2 (Y4M) streams: one header line with the size, frame rate, pixel
+// aspect and chroma format, then each frame as a "FRAME" line and its planar
+// Y, Cb and Cr samples. Only progressive 4:2:0 with 8-bit samples is taken.
+#ifndef ZV_TOOLS_ZVROTATE_Y4M_H
+#define ZV_TOOLS_ZVROTATE_Y4M_H
+
+#include <stdint.h>
+
+#include <string>
+
+namespace zvrotate {
+
+constexpr char kY4mSignature[] = "YUV4MPEG2";
+constexpr size_t kY4mSignatureBytes = sizeof kY4mSignature - 1;
+// Header lines longer than this are refused rather than read without end.
+constexpr size_t kY4mMaxLine = 65536;
+
+struct FrameRate {
+  int64_t num = 25;
+  int64_t den = 1;
+};
+
+struct Y4mHeader {
+  int32_t width = 0;
+  int32_t height = 0;
+  bool rateKnown = false;
+  FrameRate rate;
+  std::string aspect;  // "N:D" as given, empty when absent
+  std::string chroma;  // "420jpeg", "420paldv", "420mpeg2" or "420"
+};
+
+// `line` is the stream header without its newline; `name` names the input
+// in messages. Throws ToolError for a malformed header, interlaced frames
+// or a chroma format other than 4:2:0.
+Y4mHeader ParseY4mHeader(const std::string &line, const std::string &name);
+
+// True for a frame header line ("FRAME", or "FRAME" and parameters).
+bool IsY4mFrameHeader(const std::string &line);
+
+// "N" or "N:D", both from 1 to 2^31 - 1; false otherwise.
+bool ParseFrameRate(const std::string &text, FrameRate *rate);
+
+// The stream header for turned frames of width x height, newline included.
+std::string Y4mStreamHeader(int32_t width, int32_t height, const FrameRate &rate,
+                            const std::string &aspect, const std::string &chroma);
+
+}  // namespace zvrotate
+
+#endif  // ZV_TOOLS_ZVROTATE_Y4M_H
