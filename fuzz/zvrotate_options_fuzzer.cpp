@@ -11,12 +11,12 @@
 #include <vector>
 
 #include "capture_platform.h"
-#include "frame_layout.h"
-#include "nv21_rotation.h"
-#include "options.h"
-#include "output_format.h"
-#include "tool_error.h"
-#include "y4m.h"
+#include "zvrotate/frame_layout.h"
+#include "zvrotate/nv21_rotation.h"
+#include "zvrotate/options.h"
+#include "zvrotate/output_format.h"
+#include "zvrotate/tool_error.h"
+#include "zvrotate/y4m.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "control_log_reader.h"
+#include "zvctllog/control_log_reader.h"
 
 #include <errno.h>
 #include <string.h>

@@ -1,4 +1,4 @@
-#include "record_format.h"
+#include "zvctllog/record_format.h"
 
 #include <inttypes.h>
 

@@ -6,7 +6,7 @@
 #include <stdint.h>
 #include <stdio.h>
 
-#include "control_log_reader.h"
+#include "zvctllog/control_log_reader.h"
 
 namespace zvctllog {
 

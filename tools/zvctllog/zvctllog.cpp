@@ -17,8 +17,8 @@
 
 #include <string>
 
-#include "control_log_reader.h"
-#include "record_format.h"
+#include "zvctllog/control_log_reader.h"
+#include "zvctllog/record_format.h"
 
 namespace {
 

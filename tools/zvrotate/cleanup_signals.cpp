@@ -1,4 +1,4 @@
-#include "cleanup_signals.h"
+#include "zvrotate/cleanup_signals.h"
 
 #include <limits.h>
 #include <string.h>

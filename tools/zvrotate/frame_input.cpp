@@ -1,4 +1,4 @@
-#include "frame_input.h"
+#include "zvrotate/frame_input.h"
 
 #include <errno.h>
 #include <fcntl.h>
@@ -7,7 +7,7 @@
 
 #include <algorithm>
 
-#include "tool_error.h"
+#include "zvrotate/tool_error.h"
 
 namespace zvrotate {
 namespace {

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "y4m.h"
+#include "zvrotate/y4m.h"
 
 namespace zvrotate {
 

@@ -1,10 +1,10 @@
-#include "frame_layout.h"
+#include "zvrotate/frame_layout.h"
 
 #include <stdint.h>
 
 #include <algorithm>
 
-#include "tool_error.h"
+#include "zvrotate/tool_error.h"
 
 namespace zvrotate {
 namespace {

@@ -1,4 +1,4 @@
-#include "nv21_rotation.h"
+#include "zvrotate/nv21_rotation.h"
 
 #include <zvutils.h>
 

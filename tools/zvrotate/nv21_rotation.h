@@ -4,7 +4,7 @@
 
 #include <stdint.h>
 
-#include "frame_layout.h"
+#include "zvrotate/frame_layout.h"
 
 namespace zvrotate {
 

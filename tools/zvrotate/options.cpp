@@ -1,9 +1,9 @@
-#include "options.h"
+#include "zvrotate/options.h"
 
 #include <getopt.h>
 
-#include "number_text.h"
-#include "tool_error.h"
+#include "zvrotate/number_text.h"
+#include "zvrotate/tool_error.h"
 
 namespace zvrotate {
 

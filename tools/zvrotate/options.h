@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "frame_layout.h"
-#include "y4m.h"
+#include "zvrotate/frame_layout.h"
+#include "zvrotate/y4m.h"
 
 namespace zvrotate {
 

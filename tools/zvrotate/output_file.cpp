@@ -1,4 +1,4 @@
-#include "output_file.h"
+#include "zvrotate/output_file.h"
 
 #include <errno.h>
 #include <fcntl.h>
@@ -7,8 +7,8 @@
 #include <string.h>
 #include <unistd.h>
 
-#include "cleanup_signals.h"
-#include "tool_error.h"
+#include "zvrotate/cleanup_signals.h"
+#include "zvrotate/tool_error.h"
 
 namespace zvrotate {
 namespace {

@@ -1,4 +1,4 @@
-#include "output_format.h"
+#include "zvrotate/output_format.h"
 
 #include <string.h>
 

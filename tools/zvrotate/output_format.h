@@ -6,7 +6,7 @@
 
 #include <stdint.h>
 
-#include "options.h"
+#include "zvrotate/options.h"
 
 namespace zvrotate {
 

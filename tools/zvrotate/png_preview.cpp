@@ -1,9 +1,9 @@
-#include "png_preview.h"
+#include "zvrotate/png_preview.h"
 
 #include <png.h>
 #include <string.h>
 
-#include "frame_layout.h"
+#include "zvrotate/frame_layout.h"
 
 namespace zvrotate {
 namespace {

@@ -1,4 +1,4 @@
-#include "sample_frame.h"
+#include "zvrotate/sample_frame.h"
 
 #include <stdlib.h>
 

@@ -9,7 +9,7 @@
 
 #include <vector>
 
-#include "frame_layout.h"
+#include "zvrotate/frame_layout.h"
 
 namespace zvrotate {
 

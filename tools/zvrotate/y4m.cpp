@@ -1,10 +1,10 @@
-#include "y4m.h"
+#include "zvrotate/y4m.h"
 
 #include <algorithm>
 
-#include "frame_layout.h"
-#include "number_text.h"
-#include "tool_error.h"
+#include "zvrotate/frame_layout.h"
+#include "zvrotate/number_text.h"
+#include "zvrotate/tool_error.h"
 
 namespace zvrotate {
 namespace {

@@ -12,16 +12,16 @@
 #include <new>
 #include <vector>
 
-#include "cleanup_signals.h"
-#include "frame_input.h"
-#include "nv21_rotation.h"
-#include "options.h"
-#include "output_file.h"
-#include "output_format.h"
-#include "png_preview.h"
-#include "progress.h"
-#include "sample_frame.h"
-#include "tool_error.h"
+#include "zvrotate/cleanup_signals.h"
+#include "zvrotate/frame_input.h"
+#include "zvrotate/nv21_rotation.h"
+#include "zvrotate/options.h"
+#include "zvrotate/output_file.h"
+#include "zvrotate/output_format.h"
+#include "zvrotate/png_preview.h"
+#include "zvrotate/progress.h"
+#include "zvrotate/sample_frame.h"
+#include "zvrotate/tool_error.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "tool_runner.h"
+#include "tools/zvrotate/tool_runner.h"
 
 #include <dirent.h>
 #include <stdio.h>

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "tool_runner.h"
+#include "tools/zvrotate/tool_runner.h"
 
 namespace {
 
