@@ -74,109 +74,148 @@ ZV_INLINE void Ladder8x8Pairs(V (&r)[8]) {
   Step<4, Trn1_64, Trn2_64>(r);
 }
 
-// The last two steps of Ladder8x8Pairs, for a first step done otherwise.
-ZV_INLINE void Ladder8x8PairsTail(V (&r)[8]) {
-  Step<2, Trn1_32, Trn2_32>(r);
-  Step<4, Trn1_64, Trn2_64>(r);
-}
-
 // Full byte reversal, and reversal of the 16-bit lanes, as one tbl each.
 constexpr uint8_t kReverse8[16] = {15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0};
 constexpr uint8_t kReverse16[16] = {14, 15, 12, 13, 10, 11, 8, 9, 6, 7, 4, 5, 2, 3, 0, 1};
-// trn1/trn2 of 16-bit lanes with each lane's two bytes exchanged, over the
-// 32-byte table {a, b}.
-constexpr uint8_t kTrn1Swap[16] = {1, 0, 17, 16, 5, 4, 21, 20, 9, 8, 25, 24, 13, 12, 29, 28};
-constexpr uint8_t kTrn2Swap[16] = {3, 2, 19, 18, 7, 6, 23, 22, 11, 10, 27, 26, 15, 14, 31, 30};
-
 // Walks the tiles of a rows x cols plane (each at least one tile) in bands of
-// kBand source rows; within a band, column tile by column tile, so that each
-// destination line is written whole while in L1. The last tile of each
-// direction is pulled back to end at the plane's edge (it rewrites a few
-// bytes with the same values). tile(i, j) gets the tile's first source row
-// and column.
-template <ptrdiff_t kRows, ptrdiff_t kCols, typename Tile>
-ZV_INLINE void WalkTiles(ptrdiff_t rows, ptrdiff_t cols, Tile tile) {
+// kBand source rows; within a band, column strip by column strip, and down
+// each strip, so that each destination line is written whole while in L1.
+// run(i, j, count) turns `count` tiles at source rows i, i + kRows, ... and
+// columns j. The last tile of each direction is pulled back to end at the
+// plane's edge (it rewrites a few bytes with the same values).
+template <ptrdiff_t kRows, ptrdiff_t kCols, typename Run>
+ZV_INLINE void WalkTiles(ptrdiff_t rows, ptrdiff_t cols, Run run) {
   constexpr ptrdiff_t kBand = 64;
+  static_assert(kBand % kRows == 0, "bands hold whole tiles");
   const ptrdiff_t lastI = rows - kRows, lastJ = cols - kCols;
   for (ptrdiff_t bi = 0; bi < rows; bi += kBand) {
-    const ptrdiff_t iEnd = bi + kBand < rows ? bi + kBand : rows;
+    const ptrdiff_t left = rows - bi;
+    const ptrdiff_t full = (left < kBand ? left : kBand) / kRows;
+    const bool tail = left < kBand && left % kRows != 0;
     for (ptrdiff_t j = 0;; j += kCols) {
       const ptrdiff_t jj = j < lastJ ? j : lastJ;
-      for (ptrdiff_t i = bi; i < iEnd; i += kRows) tile(i < lastI ? i : lastI, jj);
+      if (full > 0) run(bi, jj, full);
+      if (tail) run(lastI, jj, 1);
       if (jj == lastJ) break;
     }
   }
 }
 
-// 16 x 16 bytes: r[k] = source row k -> r[k] = column k.
-ZV_INLINE void TileBytes(uint8_t *d, ptrdiff_t ds, const uint8_t *s, ptrdiff_t ss) {
-  V r[16];
-#pragma GCC unroll 16
-  for (int k = 0; k < 16; ++k) r[k] = vld1q_u8(s + k * ss);
-  Step<1, Trn1_8, Trn2_8>(r);
-  Step<2, Trn1_16, Trn2_16>(r);
-  Step<4, Trn1_32, Trn2_32>(r);
-  Step<8, Trn1_64, Trn2_64>(r);
-#pragma GCC unroll 16
-  for (int k = 0; k < 16; ++k) vst1q_u8(d + k * ds, r[k]);
+// `count` 16 x 16 byte tiles down a column strip: r[k] = source row k, and
+// after the trn1/trn2 ladder r[k] = column k = destination row k.
+ZV_INLINE void ByteStrip(uint8_t *d, ptrdiff_t ds, const uint8_t *s, ptrdiff_t ss,
+                         ptrdiff_t count) {
+  const ptrdiff_t s4 = 4 * ss, s8 = 8 * ss, s12 = 12 * ss, s16 = 16 * ss;
+  const ptrdiff_t d4 = 4 * ds, d8 = 8 * ds, d12 = 12 * ds;
+  const uint8_t *p[4] = {s, s + ss, s + 2 * ss, s + 3 * ss};
+  uint8_t *q[4] = {d, d + ds, d + 2 * ds, d + 3 * ds};
+  do {
+    V r[16];
+#pragma GCC unroll 4
+    for (int k = 0; k < 4; ++k) {
+      r[k] = vld1q_u8(p[k]);
+      r[k + 4] = vld1q_u8(p[k] + s4);
+      r[k + 8] = vld1q_u8(p[k] + s8);
+      r[k + 12] = vld1q_u8(p[k] + s12);
+      p[k] += s16;
+    }
+    Step<1, Trn1_8, Trn2_8>(r);
+    Step<2, Trn1_16, Trn2_16>(r);
+    Step<4, Trn1_32, Trn2_32>(r);
+    Step<8, Trn1_64, Trn2_64>(r);
+#pragma GCC unroll 4
+    for (int k = 0; k < 4; ++k) {
+      vst1q_u8(q[k] + d4, r[k + 4]);
+      vst1q_u8(q[k] + d8, r[k + 8]);
+      vst1q_u8(q[k] + d12, r[k + 12]);
+      vst1q_u8(q[k], r[k]);
+      q[k] += 16;
+    }
+  } while (--count != 0);
 }
 
 // 8 rows x 16 pairs, held as the left (pairs 0-7) and right (8-15) halves
-// of each row: after the ladders, destination rows 0-7 and 8-15.
-ZV_INLINE void StorePairColumns(uint8_t *d, ptrdiff_t ds, const V (&lo)[8], const V (&hi)[8]) {
-#pragma GCC unroll 8
-  for (int k = 0; k < 8; ++k) vst1q_u8(d + k * ds, lo[k]);
-#pragma GCC unroll 8
-  for (int k = 0; k < 8; ++k) vst1q_u8(d + (k + 8) * ds, hi[k]);
-}
-
-ZV_INLINE void TilePairs(uint8_t *d, ptrdiff_t ds, const uint8_t *s, ptrdiff_t ss) {
+// of each row; after the ladders, destination rows 0-7 and 8-15.
+struct PairTile {
   V lo[8], hi[8];
-#pragma GCC unroll 8
-  for (int k = 0; k < 8; ++k) {
-    const uint8x16x2_t v = vld1q_u8_x2(s + k * ss);
-    lo[k] = v.val[0];
-    hi[k] = v.val[1];
-  }
-  Ladder8x8Pairs(lo);
-  Ladder8x8Pairs(hi);
-  StorePairColumns(d, ds, lo, hi);
-}
+};
 
-ZV_INLINE void TilePairsSwapped(uint8_t *d, ptrdiff_t ds, const uint8_t *s, ptrdiff_t ss, V trn1,
-                                V trn2) {
-  V lo[8], hi[8];
-#pragma GCC unroll 8
-  for (int k = 0; k < 8; ++k) {
-    const uint8x16x2_t v = vld1q_u8_x2(s + k * ss);
-    lo[k] = v.val[0];
-    hi[k] = v.val[1];
-  }
+// Destination rows k, k + 4, k + 8 and k + 12 of a pair tile through q[k]
+// and three offsets; then on to the next tile, 16 bytes to the right.
+ZV_INLINE void StorePairTile(uint8_t *(&q)[4], ptrdiff_t d4, ptrdiff_t d8, ptrdiff_t d12,
+                             const PairTile &t) {
 #pragma GCC unroll 4
-  for (int k = 0; k < 8; k += 2) {
-    const uint8x16x2_t l = {{lo[k], lo[k + 1]}}, h = {{hi[k], hi[k + 1]}};
-    lo[k] = vqtbl2q_u8(l, trn1);
-    lo[k + 1] = vqtbl2q_u8(l, trn2);
-    hi[k] = vqtbl2q_u8(h, trn1);
-    hi[k + 1] = vqtbl2q_u8(h, trn2);
+  for (int k = 0; k < 4; ++k) {
+    vst1q_u8(q[k] + d4, t.lo[k + 4]);
+    vst1q_u8(q[k] + d8, t.hi[k]);
+    vst1q_u8(q[k] + d12, t.hi[k + 4]);
+    vst1q_u8(q[k], t.lo[k]);
+    q[k] += 16;
   }
-  Ladder8x8PairsTail(lo);
-  Ladder8x8PairsTail(hi);
-  StorePairColumns(d, ds, lo, hi);
 }
 
-ZV_INLINE void TilePlanar(uint8_t *d, ptrdiff_t ds, const uint8_t *cr, ptrdiff_t crs,
-                          const uint8_t *cb, ptrdiff_t cbs) {
-  V lo[8], hi[8];
+ZV_INLINE void PairLadders(PairTile &t) {
+  Ladder8x8Pairs(t.lo);
+  Ladder8x8Pairs(t.hi);
+}
+
+// Pair tiles of one plane of pairs: source row k of a tile at p[k & 3] +
+// (k >> 2) * s4, its two halves 16 bytes apart. kSwap exchanges each pair's
+// two bytes (NV12 order in, NV21 out).
+template <bool kSwap>
+ZV_INLINE void PairStrip(uint8_t *d, ptrdiff_t ds, const uint8_t *s, ptrdiff_t ss,
+                         ptrdiff_t count) {
+  const ptrdiff_t s4 = 4 * ss, s8 = 8 * ss;
+  const ptrdiff_t d4 = 4 * ds, d8 = 8 * ds, d12 = 12 * ds;
+  const uint8_t *p[4] = {s, s + ss, s + 2 * ss, s + 3 * ss};
+  uint8_t *q[4] = {d, d + ds, d + 2 * ds, d + 3 * ds};
+  do {
+    PairTile t;
+#pragma GCC unroll 4
+    for (int k = 0; k < 4; ++k) {
+      t.lo[k] = vld1q_u8(p[k]);
+      t.hi[k] = vld1q_u8(p[k] + 16);
+      t.lo[k + 4] = vld1q_u8(p[k] + s4);
+      t.hi[k + 4] = vld1q_u8(p[k] + s4 + 16);
+      p[k] += s8;
+    }
+    if (kSwap) {
 #pragma GCC unroll 8
-  for (int k = 0; k < 8; ++k) {
-    const V v = vld1q_u8(cr + k * crs), u = vld1q_u8(cb + k * cbs);
-    lo[k] = vzip1q_u8(v, u);
-    hi[k] = vzip2q_u8(v, u);
-  }
-  Ladder8x8Pairs(lo);
-  Ladder8x8Pairs(hi);
-  StorePairColumns(d, ds, lo, hi);
+      for (int k = 0; k < 8; ++k) {
+        t.lo[k] = vrev16q_u8(t.lo[k]);
+        t.hi[k] = vrev16q_u8(t.hi[k]);
+      }
+    }
+    PairLadders(t);
+    StorePairTile(q, d4, d8, d12, t);
+  } while (--count != 0);
+}
+
+// Pair tiles from planar Cr and Cb: 16 bytes of row k of each, zipped into
+// the row's 16 pairs.
+ZV_INLINE void PlanarStrip(uint8_t *d, ptrdiff_t ds, const uint8_t *cr, ptrdiff_t crs,
+                           const uint8_t *cb, ptrdiff_t cbs, ptrdiff_t count) {
+  const ptrdiff_t v4 = 4 * crs, v8 = 8 * crs, u4 = 4 * cbs, u8 = 8 * cbs;
+  const ptrdiff_t d4 = 4 * ds, d8 = 8 * ds, d12 = 12 * ds;
+  const uint8_t *v[4] = {cr, cr + crs, cr + 2 * crs, cr + 3 * crs};
+  const uint8_t *u[4] = {cb, cb + cbs, cb + 2 * cbs, cb + 3 * cbs};
+  uint8_t *q[4] = {d, d + ds, d + 2 * ds, d + 3 * ds};
+  do {
+    PairTile t;
+#pragma GCC unroll 4
+    for (int k = 0; k < 4; ++k) {
+      const V a = vld1q_u8(v[k]), b = vld1q_u8(u[k]);
+      const V a4 = vld1q_u8(v[k] + v4), b4 = vld1q_u8(u[k] + u4);
+      t.lo[k] = vzip1q_u8(a, b);
+      t.hi[k] = vzip2q_u8(a, b);
+      t.lo[k + 4] = vzip1q_u8(a4, b4);
+      t.hi[k + 4] = vzip2q_u8(a4, b4);
+      v[k] += v8;
+      u[k] += u8;
+    }
+    PairLadders(t);
+    StorePairTile(q, d4, d8, d12, t);
+  } while (--count != 0);
 }
 
 // Runs a row kernel over the rows: chunk64(d, s, k) writes the 64
@@ -243,30 +282,29 @@ struct Neon {
 
   static void TransposeBytes(uint8_t *dst, ptrdiff_t ds, const uint8_t *src, ptrdiff_t ss,
                              ptrdiff_t rows, ptrdiff_t cols) {
-    WalkTiles<16, 16>(rows, cols, [=](ptrdiff_t i, ptrdiff_t j) {
-      TileBytes(dst + j * ds + i, ds, src + i * ss + j, ss);
+    WalkTiles<16, 16>(rows, cols, [=](ptrdiff_t i, ptrdiff_t j, ptrdiff_t count) {
+      ByteStrip(dst + j * ds + i, ds, src + i * ss + j, ss, count);
     });
   }
 
   static void TransposePairs(uint8_t *dst, ptrdiff_t ds, const uint8_t *src, ptrdiff_t ss,
                              ptrdiff_t rows, ptrdiff_t cols) {
-    WalkTiles<8, 16>(rows, cols, [=](ptrdiff_t i, ptrdiff_t j) {
-      TilePairs(dst + j * ds + 2 * i, ds, src + i * ss + 2 * j, ss);
+    WalkTiles<8, 16>(rows, cols, [=](ptrdiff_t i, ptrdiff_t j, ptrdiff_t count) {
+      PairStrip<false>(dst + j * ds + 2 * i, ds, src + i * ss + 2 * j, ss, count);
     });
   }
 
   static void TransposePairsSwapped(uint8_t *dst, ptrdiff_t ds, const uint8_t *src, ptrdiff_t ss,
                                     ptrdiff_t rows, ptrdiff_t cols) {
-    const V trn1 = vld1q_u8(kTrn1Swap), trn2 = vld1q_u8(kTrn2Swap);
-    WalkTiles<8, 16>(rows, cols, [=](ptrdiff_t i, ptrdiff_t j) {
-      TilePairsSwapped(dst + j * ds + 2 * i, ds, src + i * ss + 2 * j, ss, trn1, trn2);
+    WalkTiles<8, 16>(rows, cols, [=](ptrdiff_t i, ptrdiff_t j, ptrdiff_t count) {
+      PairStrip<true>(dst + j * ds + 2 * i, ds, src + i * ss + 2 * j, ss, count);
     });
   }
 
   static void TransposePlanar(uint8_t *dst, ptrdiff_t ds, const uint8_t *cr, ptrdiff_t crs,
                               const uint8_t *cb, ptrdiff_t cbs, ptrdiff_t rows, ptrdiff_t cols) {
-    WalkTiles<8, 16>(rows, cols, [=](ptrdiff_t i, ptrdiff_t j) {
-      TilePlanar(dst + j * ds + 2 * i, ds, cr + i * crs + j, crs, cb + i * cbs + j, cbs);
+    WalkTiles<8, 16>(rows, cols, [=](ptrdiff_t i, ptrdiff_t j, ptrdiff_t count) {
+      PlanarStrip(dst + j * ds + 2 * i, ds, cr + i * crs + j, crs, cb + i * cbs + j, cbs, count);
     });
   }
 
