@@ -243,27 +243,29 @@ ZV_INLINE void Rows(uint8_t *dst, ptrdiff_t ds, const uint8_t *src, ptrdiff_t ss
   }
 }
 
-// The same over two planes read into one destination (Cr, Cb interleaved):
-// k counts destination bytes, two per element.
-template <typename Chunk64, typename Chunk16, typename Byte>
+// The same over two planes of n samples a row, interleaved into one
+// destination row of n pairs: chunk32(d, v, u, e) writes the 32 pairs from
+// pair e at d (v and u are the source rows), chunk16 the 16 from e,
+// pair(d, v, u, e) pair e alone at d.
+template <typename Chunk32, typename Chunk16, typename Pair>
 ZV_INLINE void Rows2(uint8_t *dst, ptrdiff_t ds, const uint8_t *cr, ptrdiff_t crs,
-                     const uint8_t *cb, ptrdiff_t cbs, ptrdiff_t rows, ptrdiff_t n, Chunk64 chunk64,
-                     Chunk16 chunk16, Byte byte) {
-  if (n >= 64) {
+                     const uint8_t *cb, ptrdiff_t cbs, ptrdiff_t rows, ptrdiff_t n, Chunk32 chunk32,
+                     Chunk16 chunk16, Pair pair) {
+  if (n >= 32) {
     for (ptrdiff_t r = 0; r < rows; ++r, dst += ds, cr += crs, cb += cbs) {
-      ptrdiff_t k = 0;
-      for (; k < n - 64; k += 64) chunk64(dst, cr, cb, k);
-      chunk64(dst, cr, cb, n - 64);
+      ptrdiff_t e = 0;
+      for (; e < n - 32; e += 32) chunk32(dst + 2 * e, cr, cb, e);
+      chunk32(dst + 2 * (n - 32), cr, cb, n - 32);
     }
-  } else if (n >= 32) {
+  } else if (n >= 16) {
     for (ptrdiff_t r = 0; r < rows; ++r, dst += ds, cr += crs, cb += cbs) {
-      ptrdiff_t k = 0;
-      for (; k < n - 32; k += 32) chunk16(dst, cr, cb, k);
-      chunk16(dst, cr, cb, n - 32);
+      ptrdiff_t e = 0;
+      for (; e < n - 16; e += 16) chunk16(dst + 2 * e, cr, cb, e);
+      chunk16(dst + 2 * (n - 16), cr, cb, n - 16);
     }
   } else {
     for (ptrdiff_t r = 0; r < rows; ++r, dst += ds, cr += crs, cb += cbs) {
-      for (ptrdiff_t k = 0; k < n; k += 2) byte(dst, cr, cb, k);
+      for (ptrdiff_t e = 0; e < n; ++e) pair(dst + 2 * e, cr, cb, e);
     }
   }
 }
@@ -367,41 +369,42 @@ struct Neon {
   static void Interleave(uint8_t *dst, ptrdiff_t ds, const uint8_t *cr, ptrdiff_t crs,
                          const uint8_t *cb, ptrdiff_t cbs, ptrdiff_t rows, ptrdiff_t n) {
     Rows2(
-        dst, ds, cr, crs, cb, cbs, rows, 2 * n,
-        [](uint8_t *d, const uint8_t *v, const uint8_t *u, ptrdiff_t k) {
-          const uint8x16x2_t a = vld1q_u8_x2(v + k / 2), b = vld1q_u8_x2(u + k / 2);
-          vst2q_u8(d + k, (uint8x16x2_t{{a.val[0], b.val[0]}}));
-          vst2q_u8(d + k + 32, (uint8x16x2_t{{a.val[1], b.val[1]}}));
+        dst, ds, cr, crs, cb, cbs, rows, n,
+        [](uint8_t *d, const uint8_t *v, const uint8_t *u, ptrdiff_t e) {
+          vst2q_u8(d, (uint8x16x2_t{{vld1q_u8(v + e), vld1q_u8(u + e)}}));
+          vst2q_u8(d + 32, (uint8x16x2_t{{vld1q_u8(v + e + 16), vld1q_u8(u + e + 16)}}));
         },
-        [](uint8_t *d, const uint8_t *v, const uint8_t *u, ptrdiff_t k) {
-          vst2q_u8(d + k, (uint8x16x2_t{{vld1q_u8(v + k / 2), vld1q_u8(u + k / 2)}}));
+        [](uint8_t *d, const uint8_t *v, const uint8_t *u, ptrdiff_t e) {
+          vst2q_u8(d, (uint8x16x2_t{{vld1q_u8(v + e), vld1q_u8(u + e)}}));
         },
-        [](uint8_t *d, const uint8_t *v, const uint8_t *u, ptrdiff_t k) {
-          d[k] = v[k / 2];
-          d[k + 1] = u[k / 2];
+        [](uint8_t *d, const uint8_t *v, const uint8_t *u, ptrdiff_t e) {
+          d[0] = v[e];
+          d[1] = u[e];
         });
   }
 
+  // Destination pair e comes from source sample n - 1 - e: the chunk at e
+  // reads the samples ending there, reversed.
   static void MirrorInterleave(uint8_t *dst, ptrdiff_t ds, const uint8_t *cr, ptrdiff_t crs,
                                const uint8_t *cb, ptrdiff_t cbs, ptrdiff_t rows, ptrdiff_t n) {
     const V rev = vld1q_u8(kReverse8);
     Rows2(
-        dst, ds, cr, crs, cb, cbs, rows, 2 * n,
-        [=](uint8_t *d, const uint8_t *v, const uint8_t *u, ptrdiff_t k) {
-          const ptrdiff_t at = n - 32 - k / 2;
-          const uint8x16x2_t a = vld1q_u8_x2(v + at), b = vld1q_u8_x2(u + at);
-          vst2q_u8(d + k, (uint8x16x2_t{{vqtbl1q_u8(a.val[1], rev), vqtbl1q_u8(b.val[1], rev)}}));
-          vst2q_u8(d + k + 32,
-                   (uint8x16x2_t{{vqtbl1q_u8(a.val[0], rev), vqtbl1q_u8(b.val[0], rev)}}));
+        dst, ds, cr, crs, cb, cbs, rows, n,
+        [=](uint8_t *d, const uint8_t *v, const uint8_t *u, ptrdiff_t e) {
+          const ptrdiff_t at = n - 32 - e;
+          vst2q_u8(d, (uint8x16x2_t{{vqtbl1q_u8(vld1q_u8(v + at + 16), rev),
+                                     vqtbl1q_u8(vld1q_u8(u + at + 16), rev)}}));
+          vst2q_u8(d + 32, (uint8x16x2_t{{vqtbl1q_u8(vld1q_u8(v + at), rev),
+                                          vqtbl1q_u8(vld1q_u8(u + at), rev)}}));
         },
-        [=](uint8_t *d, const uint8_t *v, const uint8_t *u, ptrdiff_t k) {
-          const ptrdiff_t at = n - 16 - k / 2;
-          vst2q_u8(d + k, (uint8x16x2_t{{vqtbl1q_u8(vld1q_u8(v + at), rev),
-                                         vqtbl1q_u8(vld1q_u8(u + at), rev)}}));
+        [=](uint8_t *d, const uint8_t *v, const uint8_t *u, ptrdiff_t e) {
+          const ptrdiff_t at = n - 16 - e;
+          vst2q_u8(d, (uint8x16x2_t{
+                          {vqtbl1q_u8(vld1q_u8(v + at), rev), vqtbl1q_u8(vld1q_u8(u + at), rev)}}));
         },
-        [=](uint8_t *d, const uint8_t *v, const uint8_t *u, ptrdiff_t k) {
-          d[k] = v[n - 1 - k / 2];
-          d[k + 1] = u[n - 1 - k / 2];
+        [=](uint8_t *d, const uint8_t *v, const uint8_t *u, ptrdiff_t e) {
+          d[0] = v[n - 1 - e];
+          d[1] = u[n - 1 - e];
         });
   }
 };
