@@ -1,20 +1,25 @@
 // The NEON kernel set of fast_paths.h, written for AArch64's 32 vector
 // registers.
 //
-// Transposes work on whole tiles held in registers, their strides kept in
-// registers across the tile walk:
+// Transposes hold whole tiles in registers and walk them down column strips
+// in bands of 128 source rows, inlined, with the row pointers and strides in
+// general registers (each load and store one instruction, register offset):
 //   bytes   16 x 16, the four-step trn1/trn2 ladder (bytes, halves, words,
 //           doublewords): 16 loads, 64 permutes, 16 stores
-//   pairs   8 rows x 16 pairs, two 8 x 8 ladders of 16-bit lanes; the first
-//           step of the NV12 order is a two-register tbl that also exchanges
-//           each pair's bytes
+//   pairs   8 rows x 16 pairs (two registers a row), two 8 x 8 ladders of
+//           16-bit lanes; NV12 order is turned into NV21 by rev16 on loading
 //   planar  8 rows x 16 columns of Cr and of Cb, zipped into pairs on
 //           loading, then as pairs
+// Larger pair tiles (16 x 16 pairs) would need all 32 registers for the data
+// alone and spill; they would not save permutes either, each 16-bit ladder
+// step costing one instruction per register whatever the tile.
+//
 // Row kernels move 64 destination bytes per iteration with multi-register
-// ld1/st1 (ld1/st2 to interleave); the last chunk of a row is pulled back to
-// end at the row's end and overlaps its predecessor, rewriting a few bytes
-// with the same values, so the loop never clamps. Rows shorter than one
-// chunk take 16-byte chunks, and rows shorter than 16 bytes a byte loop.
+// ld1/st1 (st2 to interleave, tbl to reverse); the last chunk of a row is
+// pulled back to end at the row's end and overlaps its predecessor,
+// rewriting a few bytes with the same values, so the loop never clamps.
+// Rows shorter than one chunk take 16-byte chunks, rows shorter than 16
+// bytes a byte loop.
 //
 // Unnamed namespace: see fast_paths.h.
 #ifndef ZV_SRC_FRAME_ROTATION_KERNELS_NEON_H
@@ -29,6 +34,7 @@ namespace rot {
 namespace {
 
 #define ZV_INLINE inline __attribute__((always_inline))
+#define ZV_INLINE_LAMBDA __attribute__((always_inline))
 
 using V = uint8x16_t;
 
@@ -77,15 +83,17 @@ ZV_INLINE void Ladder8x8Pairs(V (&r)[8]) {
 // Full byte reversal, and reversal of the 16-bit lanes, as one tbl each.
 constexpr uint8_t kReverse8[16] = {15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0};
 constexpr uint8_t kReverse16[16] = {14, 15, 12, 13, 10, 11, 8, 9, 6, 7, 4, 5, 2, 3, 0, 1};
+
 // Walks the tiles of a rows x cols plane (each at least one tile) in bands of
 // kBand source rows; within a band, column strip by column strip, and down
-// each strip, so that each destination line is written whole while in L1.
+// each strip, so that the destination lines a band writes are whole and
+// the source lines a strip reads are still in L1 for the next strip.
 // run(i, j, count) turns `count` tiles at source rows i, i + kRows, ... and
 // columns j. The last tile of each direction is pulled back to end at the
 // plane's edge (it rewrites a few bytes with the same values).
 template <ptrdiff_t kRows, ptrdiff_t kCols, typename Run>
 ZV_INLINE void WalkTiles(ptrdiff_t rows, ptrdiff_t cols, Run run) {
-  constexpr ptrdiff_t kBand = 64;
+  constexpr ptrdiff_t kBand = 128;
   static_assert(kBand % kRows == 0, "bands hold whole tiles");
   const ptrdiff_t lastI = rows - kRows, lastJ = cols - kCols;
   for (ptrdiff_t bi = 0; bi < rows; bi += kBand) {
@@ -101,37 +109,48 @@ ZV_INLINE void WalkTiles(ptrdiff_t rows, ptrdiff_t cols, Run run) {
   }
 }
 
-// `count` 16 x 16 byte tiles down a column strip: r[k] = source row k, and
-// after the trn1/trn2 ladder r[k] = column k = destination row k.
+// One 16 x 16 byte tile: r[k] = source row k, and after the trn1/trn2
+// ladder r[k] = column k = destination row k. Source row k is at p[k & 3] +
+// (k >> 2) * s4, destination row k at q[k & 3] + (k >> 2) * d4. Then on to
+// the tile below (kNext), 16 rows down and 16 bytes to the right; the last
+// tile of a strip does not move its source pointers, so that none points
+// beyond the plane.
+template <bool kNext>
+ZV_INLINE void ByteTile(const uint8_t *(&p)[4], ptrdiff_t s4, ptrdiff_t s8, ptrdiff_t s12,
+                        ptrdiff_t s16, uint8_t *(&q)[4], ptrdiff_t d4, ptrdiff_t d8,
+                        ptrdiff_t d12) {
+  V r[16];
+#pragma GCC unroll 4
+  for (int k = 0; k < 4; ++k) {
+    r[k] = vld1q_u8(p[k]);
+    r[k + 4] = vld1q_u8(p[k] + s4);
+    r[k + 8] = vld1q_u8(p[k] + s8);
+    r[k + 12] = vld1q_u8(p[k] + s12);
+    if (kNext) p[k] += s16;
+  }
+  Step<1, Trn1_8, Trn2_8>(r);
+  Step<2, Trn1_16, Trn2_16>(r);
+  Step<4, Trn1_32, Trn2_32>(r);
+  Step<8, Trn1_64, Trn2_64>(r);
+#pragma GCC unroll 4
+  for (int k = 0; k < 4; ++k) {
+    vst1q_u8(q[k] + d4, r[k + 4]);
+    vst1q_u8(q[k] + d8, r[k + 8]);
+    vst1q_u8(q[k] + d12, r[k + 12]);
+    vst1q_u8(q[k], r[k]);
+    if (kNext) q[k] += 16;
+  }
+}
+
+// `count` byte tiles down a column strip.
 ZV_INLINE void ByteStrip(uint8_t *d, ptrdiff_t ds, const uint8_t *s, ptrdiff_t ss,
                          ptrdiff_t count) {
   const ptrdiff_t s4 = 4 * ss, s8 = 8 * ss, s12 = 12 * ss, s16 = 16 * ss;
   const ptrdiff_t d4 = 4 * ds, d8 = 8 * ds, d12 = 12 * ds;
   const uint8_t *p[4] = {s, s + ss, s + 2 * ss, s + 3 * ss};
   uint8_t *q[4] = {d, d + ds, d + 2 * ds, d + 3 * ds};
-  do {
-    V r[16];
-#pragma GCC unroll 4
-    for (int k = 0; k < 4; ++k) {
-      r[k] = vld1q_u8(p[k]);
-      r[k + 4] = vld1q_u8(p[k] + s4);
-      r[k + 8] = vld1q_u8(p[k] + s8);
-      r[k + 12] = vld1q_u8(p[k] + s12);
-      p[k] += s16;
-    }
-    Step<1, Trn1_8, Trn2_8>(r);
-    Step<2, Trn1_16, Trn2_16>(r);
-    Step<4, Trn1_32, Trn2_32>(r);
-    Step<8, Trn1_64, Trn2_64>(r);
-#pragma GCC unroll 4
-    for (int k = 0; k < 4; ++k) {
-      vst1q_u8(q[k] + d4, r[k + 4]);
-      vst1q_u8(q[k] + d8, r[k + 8]);
-      vst1q_u8(q[k] + d12, r[k + 12]);
-      vst1q_u8(q[k], r[k]);
-      q[k] += 16;
-    }
-  } while (--count != 0);
+  for (; count > 1; --count) ByteTile<true>(p, s4, s8, s12, s16, q, d4, d8, d12);
+  ByteTile<false>(p, s4, s8, s12, s16, q, d4, d8, d12);
 }
 
 // 8 rows x 16 pairs, held as the left (pairs 0-7) and right (8-15) halves
@@ -169,7 +188,7 @@ ZV_INLINE void PairStrip(uint8_t *d, ptrdiff_t ds, const uint8_t *s, ptrdiff_t s
   const ptrdiff_t d4 = 4 * ds, d8 = 8 * ds, d12 = 12 * ds;
   const uint8_t *p[4] = {s, s + ss, s + 2 * ss, s + 3 * ss};
   uint8_t *q[4] = {d, d + ds, d + 2 * ds, d + 3 * ds};
-  do {
+  for (;;) {
     PairTile t;
 #pragma GCC unroll 4
     for (int k = 0; k < 4; ++k) {
@@ -177,7 +196,6 @@ ZV_INLINE void PairStrip(uint8_t *d, ptrdiff_t ds, const uint8_t *s, ptrdiff_t s
       t.hi[k] = vld1q_u8(p[k] + 16);
       t.lo[k + 4] = vld1q_u8(p[k] + s4);
       t.hi[k + 4] = vld1q_u8(p[k] + s4 + 16);
-      p[k] += s8;
     }
     if (kSwap) {
 #pragma GCC unroll 8
@@ -188,7 +206,9 @@ ZV_INLINE void PairStrip(uint8_t *d, ptrdiff_t ds, const uint8_t *s, ptrdiff_t s
     }
     PairLadders(t);
     StorePairTile(q, d4, d8, d12, t);
-  } while (--count != 0);
+    if (--count == 0) break;
+    for (const uint8_t *&row : p) row += s8;
+  }
 }
 
 // Pair tiles from planar Cr and Cb: 16 bytes of row k of each, zipped into
@@ -200,7 +220,7 @@ ZV_INLINE void PlanarStrip(uint8_t *d, ptrdiff_t ds, const uint8_t *cr, ptrdiff_
   const uint8_t *v[4] = {cr, cr + crs, cr + 2 * crs, cr + 3 * crs};
   const uint8_t *u[4] = {cb, cb + cbs, cb + 2 * cbs, cb + 3 * cbs};
   uint8_t *q[4] = {d, d + ds, d + 2 * ds, d + 3 * ds};
-  do {
+  for (;;) {
     PairTile t;
 #pragma GCC unroll 4
     for (int k = 0; k < 4; ++k) {
@@ -210,12 +230,16 @@ ZV_INLINE void PlanarStrip(uint8_t *d, ptrdiff_t ds, const uint8_t *cr, ptrdiff_
       t.hi[k] = vzip2q_u8(a, b);
       t.lo[k + 4] = vzip1q_u8(a4, b4);
       t.hi[k + 4] = vzip2q_u8(a4, b4);
-      v[k] += v8;
-      u[k] += u8;
     }
     PairLadders(t);
     StorePairTile(q, d4, d8, d12, t);
-  } while (--count != 0);
+    if (--count == 0) break;
+#pragma GCC unroll 4
+    for (int k = 0; k < 4; ++k) {
+      v[k] += v8;
+      u[k] += u8;
+    }
+  }
 }
 
 // Runs a row kernel over the rows: chunk64(d, s, k) writes the 64
@@ -225,20 +249,24 @@ template <typename Chunk64, typename Chunk16, typename Byte>
 ZV_INLINE void Rows(uint8_t *dst, ptrdiff_t ds, const uint8_t *src, ptrdiff_t ss, ptrdiff_t rows,
                     ptrdiff_t n, ptrdiff_t unit, Chunk64 chunk64, Chunk16 chunk16, Byte byte) {
   if (n >= 64) {
-    for (ptrdiff_t r = 0; r < rows; ++r, dst += ds, src += ss) {
+    for (ptrdiff_t r = 0; r < rows; ++r) {
+      uint8_t *d = dst + r * ds;
+      const uint8_t *s = src + r * ss;
       ptrdiff_t k = 0;
-      for (; k < n - 64; k += 64) chunk64(dst, src, k);
-      chunk64(dst, src, n - 64);
+      for (; k < n - 64; k += 64) chunk64(d, s, k);
+      chunk64(d, s, n - 64);
     }
   } else if (n >= 16) {
-    for (ptrdiff_t r = 0; r < rows; ++r, dst += ds, src += ss) {
+    for (ptrdiff_t r = 0; r < rows; ++r) {
+      uint8_t *d = dst + r * ds;
+      const uint8_t *s = src + r * ss;
       ptrdiff_t k = 0;
-      for (; k < n - 16; k += 16) chunk16(dst, src, k);
-      chunk16(dst, src, n - 16);
+      for (; k < n - 16; k += 16) chunk16(d, s, k);
+      chunk16(d, s, n - 16);
     }
   } else {
-    for (ptrdiff_t r = 0; r < rows; ++r, dst += ds, src += ss) {
-      for (ptrdiff_t k = 0; k < n; k += unit) byte(dst, src, k);
+    for (ptrdiff_t r = 0; r < rows; ++r) {
+      for (ptrdiff_t k = 0; k < n; k += unit) byte(dst + r * ds, src + r * ss, k);
     }
   }
 }
@@ -252,20 +280,24 @@ ZV_INLINE void Rows2(uint8_t *dst, ptrdiff_t ds, const uint8_t *cr, ptrdiff_t cr
                      const uint8_t *cb, ptrdiff_t cbs, ptrdiff_t rows, ptrdiff_t n, Chunk32 chunk32,
                      Chunk16 chunk16, Pair pair) {
   if (n >= 32) {
-    for (ptrdiff_t r = 0; r < rows; ++r, dst += ds, cr += crs, cb += cbs) {
+    for (ptrdiff_t r = 0; r < rows; ++r) {
+      uint8_t *d = dst + r * ds;
+      const uint8_t *v = cr + r * crs, *u = cb + r * cbs;
       ptrdiff_t e = 0;
-      for (; e < n - 32; e += 32) chunk32(dst + 2 * e, cr, cb, e);
-      chunk32(dst + 2 * (n - 32), cr, cb, n - 32);
+      for (; e < n - 32; e += 32) chunk32(d + 2 * e, v, u, e);
+      chunk32(d + 2 * (n - 32), v, u, n - 32);
     }
   } else if (n >= 16) {
-    for (ptrdiff_t r = 0; r < rows; ++r, dst += ds, cr += crs, cb += cbs) {
+    for (ptrdiff_t r = 0; r < rows; ++r) {
+      uint8_t *d = dst + r * ds;
+      const uint8_t *v = cr + r * crs, *u = cb + r * cbs;
       ptrdiff_t e = 0;
-      for (; e < n - 16; e += 16) chunk16(dst + 2 * e, cr, cb, e);
-      chunk16(dst + 2 * (n - 16), cr, cb, n - 16);
+      for (; e < n - 16; e += 16) chunk16(d + 2 * e, v, u, e);
+      chunk16(d + 2 * (n - 16), v, u, n - 16);
     }
   } else {
-    for (ptrdiff_t r = 0; r < rows; ++r, dst += ds, cr += crs, cb += cbs) {
-      for (ptrdiff_t e = 0; e < n; ++e) pair(dst + 2 * e, cr, cb, e);
+    for (ptrdiff_t r = 0; r < rows; ++r) {
+      for (ptrdiff_t e = 0; e < n; ++e) pair(dst + r * ds + 2 * e, cr + r * crs, cb + r * cbs, e);
     }
   }
 }
@@ -284,28 +316,28 @@ struct Neon {
 
   static void TransposeBytes(uint8_t *dst, ptrdiff_t ds, const uint8_t *src, ptrdiff_t ss,
                              ptrdiff_t rows, ptrdiff_t cols) {
-    WalkTiles<16, 16>(rows, cols, [=](ptrdiff_t i, ptrdiff_t j, ptrdiff_t count) {
+    WalkTiles<16, 16>(rows, cols, [=](ptrdiff_t i, ptrdiff_t j, ptrdiff_t count) ZV_INLINE_LAMBDA {
       ByteStrip(dst + j * ds + i, ds, src + i * ss + j, ss, count);
     });
   }
 
   static void TransposePairs(uint8_t *dst, ptrdiff_t ds, const uint8_t *src, ptrdiff_t ss,
                              ptrdiff_t rows, ptrdiff_t cols) {
-    WalkTiles<8, 16>(rows, cols, [=](ptrdiff_t i, ptrdiff_t j, ptrdiff_t count) {
+    WalkTiles<8, 16>(rows, cols, [=](ptrdiff_t i, ptrdiff_t j, ptrdiff_t count) ZV_INLINE_LAMBDA {
       PairStrip<false>(dst + j * ds + 2 * i, ds, src + i * ss + 2 * j, ss, count);
     });
   }
 
   static void TransposePairsSwapped(uint8_t *dst, ptrdiff_t ds, const uint8_t *src, ptrdiff_t ss,
                                     ptrdiff_t rows, ptrdiff_t cols) {
-    WalkTiles<8, 16>(rows, cols, [=](ptrdiff_t i, ptrdiff_t j, ptrdiff_t count) {
+    WalkTiles<8, 16>(rows, cols, [=](ptrdiff_t i, ptrdiff_t j, ptrdiff_t count) ZV_INLINE_LAMBDA {
       PairStrip<true>(dst + j * ds + 2 * i, ds, src + i * ss + 2 * j, ss, count);
     });
   }
 
   static void TransposePlanar(uint8_t *dst, ptrdiff_t ds, const uint8_t *cr, ptrdiff_t crs,
                               const uint8_t *cb, ptrdiff_t cbs, ptrdiff_t rows, ptrdiff_t cols) {
-    WalkTiles<8, 16>(rows, cols, [=](ptrdiff_t i, ptrdiff_t j, ptrdiff_t count) {
+    WalkTiles<8, 16>(rows, cols, [=](ptrdiff_t i, ptrdiff_t j, ptrdiff_t count) ZV_INLINE_LAMBDA {
       PlanarStrip(dst + j * ds + 2 * i, ds, cr + i * crs + j, crs, cb + i * cbs + j, cbs, count);
     });
   }
@@ -410,6 +442,7 @@ struct Neon {
 };
 
 #undef ZV_INLINE
+#undef ZV_INLINE_LAMBDA
 
 }  // namespace
 }  // namespace rot
