@@ -1,12 +1,14 @@
 // Level avx2: built with -mavx2 (this file only); runs where the processor
-// reports AVX2. 256-bit luma transpose and mirror; the rest from the
-// 128-bit kernels.
+// reports AVX2. 256-bit luma transpose and row kernels; rows shorter than
+// one 256-bit vector, and the rest, from the 128-bit kernels with SSSE3's
+// byte orders.
 #if defined(__x86_64__)
 #include <immintrin.h>
 
 #include "frame_rotation/dispatch.h"
 #include "frame_rotation/fast_paths.h"
 #include "frame_rotation/kernels_128.h"
+#include "frame_rotation/order_ssse3.h"
 
 namespace zv {
 namespace rot {
@@ -14,7 +16,7 @@ namespace {
 
 using W = __m256i;
 
-inline W LoadTwo(const uint8_t *lo, const uint8_t *hi) {
+ZV_INLINE W LoadTwo(const uint8_t *lo, const uint8_t *hi) {
   return _mm256_inserti128_si256(
       _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i *>(lo))),
       _mm_loadu_si128(reinterpret_cast<const __m128i *>(hi)), 1);
@@ -25,7 +27,7 @@ inline W LoadTwo(const uint8_t *lo, const uint8_t *hi) {
 // bytes (destination rows 2k and 2k + 1 in the lane's two halves); one
 // cross-lane permute then joins the halves of both lanes into two whole
 // 16-byte destination rows.
-inline void Tile16x16(uint8_t *d, ptrdiff_t ds, const uint8_t *s, ptrdiff_t ss) {
+ZV_INLINE void Tile16x16(uint8_t *d, ptrdiff_t ds, const uint8_t *s, ptrdiff_t ss) {
   W r[8];
 #pragma GCC unroll 8
   for (ptrdiff_t k = 0; k < 8; ++k) r[k] = LoadTwo(s + k * ss, s + (k + 8) * ss);
@@ -49,41 +51,125 @@ inline void Tile16x16(uint8_t *d, ptrdiff_t ds, const uint8_t *s, ptrdiff_t ss) 
   }
 }
 
-// 32 bytes reversed: the bytes of each 16-byte lane by `reverse`, then the
-// two lanes exchanged.
-inline void Mirror32(uint8_t *d, const uint8_t *s, W reverse) {
-  const W v = _mm256_loadu_si256(reinterpret_cast<const W *>(s));
-  _mm256_storeu_si256(reinterpret_cast<W *>(d),
-                      _mm256_permute4x64_epi64(_mm256_shuffle_epi8(v, reverse), 0x4E));
+ZV_INLINE W Load32(const uint8_t *p) { return _mm256_loadu_si256(reinterpret_cast<const W *>(p)); }
+ZV_INLINE void Store32(uint8_t *p, W v) { _mm256_storeu_si256(reinterpret_cast<W *>(p), v); }
+
+// In-lane byte orders for vpshufb: each 16-byte lane reversed, its pairs
+// reversed, its pairs' bytes exchanged.
+inline W ReverseBytesInLanes() {
+  return _mm256_setr_epi8(15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0, 15, 14, 13, 12, 11,
+                          10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0);
+}
+inline W ReversePairsInLanes() {
+  return _mm256_setr_epi8(14, 15, 12, 13, 10, 11, 8, 9, 6, 7, 4, 5, 2, 3, 0, 1, 14, 15, 12, 13, 10,
+                          11, 8, 9, 6, 7, 4, 5, 2, 3, 0, 1);
+}
+inline W SwapPairBytes() {
+  return _mm256_setr_epi8(1, 0, 3, 2, 5, 4, 7, 6, 9, 8, 11, 10, 13, 12, 15, 14, 1, 0, 3, 2, 5, 4, 7,
+                          6, 9, 8, 11, 10, 13, 12, 15, 14);
 }
 
-struct Avx2 : Vec128 {
+// 32 source bytes, in-lane shuffled by `order`, then the two lanes
+// exchanged: with the in-lane reversals, the whole vector reversed.
+ZV_INLINE W Reverse32(W v, W order) {
+  return _mm256_permute4x64_epi64(_mm256_shuffle_epi8(v, order), 0x4E);
+}
+
+// 32 Cr and 32 Cb samples into 32 pairs (64 bytes). The interleave works
+// within lanes, so the 8-byte quarters are first put in the order 0 2 1 3;
+// `quarters` may fold a reversal of the quarters into the same permute.
+template <int kQuarters>
+ZV_INLINE void Interleave64(uint8_t *d, W v, W u) {
+  v = _mm256_permute4x64_epi64(v, kQuarters);
+  u = _mm256_permute4x64_epi64(u, kQuarters);
+  Store32(d, _mm256_unpacklo_epi8(v, u));
+  Store32(d + 32, _mm256_unpackhi_epi8(v, u));
+}
+constexpr int kQuarters0213 = 0xD8;
+// Lanes exchanged, then 0 2 1 3: quarters 2 0 3 1.
+constexpr int kQuarters2031 = 0x72;
+
+// A row kernel on 32-byte steps where the row has at least 32 bytes; shorter
+// rows take the 128-bit kernel `narrow`.
+template <typename Step, typename Narrow>
+ZV_INLINE void Rows32(uint8_t *dst, ptrdiff_t ds, const uint8_t *src, ptrdiff_t ss, ptrdiff_t rows,
+                      ptrdiff_t n, Step step, Narrow narrow) {
+  if (n < 32) {
+    narrow();
+    return;
+  }
+  for (ptrdiff_t r = 0; r < rows; ++r, dst += ds, src += ss) {
+    Chunks<32, 2>(n, [=](ptrdiff_t k) ZV_INLINE_LAMBDA { step(dst, src, k); });
+  }
+}
+
+using Narrow = Vec128With<Ssse3Order>;
+
+struct Avx2 : Narrow {
   static void TransposeBytes(uint8_t *dst, ptrdiff_t ds, const uint8_t *src, ptrdiff_t ss,
                              ptrdiff_t rows, ptrdiff_t cols) {
-    WalkTiles<16, 16>(rows, cols, kBlockBytes, [&](ptrdiff_t i, ptrdiff_t j) {
+    WalkTiles<16, 16>(rows, cols, kBlockBytes, [=](ptrdiff_t i, ptrdiff_t j) ZV_INLINE_LAMBDA {
       Tile16x16(dst + j * ds + i, ds, src + i * ss + j, ss);
     });
   }
 
   static void MirrorBytes(uint8_t *dst, ptrdiff_t ds, const uint8_t *src, ptrdiff_t ss,
                           ptrdiff_t rows, ptrdiff_t n) {
+    const W order = ReverseBytesInLanes();
+    Rows32(
+        dst, ds, src, ss, rows, n,
+        [=](uint8_t *d, const uint8_t *s, ptrdiff_t k)
+            ZV_INLINE_LAMBDA { Store32(d + k, Reverse32(Load32(s + n - 32 - k), order)); },
+        [=] { Narrow::MirrorBytes(dst, ds, src, ss, rows, n); });
+  }
+
+  static void MirrorPairs(uint8_t *dst, ptrdiff_t ds, const uint8_t *src, ptrdiff_t ss,
+                          ptrdiff_t rows, ptrdiff_t pairs) {
+    const W order = ReversePairsInLanes();
+    const ptrdiff_t n = 2 * pairs;
+    Rows32(
+        dst, ds, src, ss, rows, n,
+        [=](uint8_t *d, const uint8_t *s, ptrdiff_t k)
+            ZV_INLINE_LAMBDA { Store32(d + k, Reverse32(Load32(s + n - 32 - k), order)); },
+        [=] { Narrow::MirrorPairs(dst, ds, src, ss, rows, pairs); });
+  }
+
+  static void SwapPairs(uint8_t *dst, ptrdiff_t ds, const uint8_t *src, ptrdiff_t ss,
+                        ptrdiff_t rows, ptrdiff_t pairs) {
+    const W order = SwapPairBytes();
+    Rows32(
+        dst, ds, src, ss, rows, 2 * pairs,
+        [=](uint8_t *d, const uint8_t *s, ptrdiff_t k)
+            ZV_INLINE_LAMBDA { Store32(d + k, _mm256_shuffle_epi8(Load32(s + k), order)); },
+        [=] { Narrow::SwapPairs(dst, ds, src, ss, rows, pairs); });
+  }
+
+  static void Interleave(uint8_t *dst, ptrdiff_t ds, const uint8_t *cr, ptrdiff_t crs,
+                         const uint8_t *cb, ptrdiff_t cbs, ptrdiff_t rows, ptrdiff_t n) {
     if (n < 32) {
-      Vec128::MirrorBytes(dst, ds, src, ss, rows, n);
+      Narrow::Interleave(dst, ds, cr, crs, cb, cbs, rows, n);
       return;
     }
-    const W reverse = _mm256_setr_epi8(15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0, 15, 14,
-                                       13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0);
-    for (ptrdiff_t r = 0; r < rows; ++r, dst += ds, src += ss) {
-      ptrdiff_t k = 0;
-      for (; k + 64 <= n; k += 64) {
-        Mirror32(dst + k, src + n - 32 - k, reverse);
-        Mirror32(dst + k + 32, src + n - 64 - k, reverse);
-      }
-      // The rest: whole vectors, the last pulled back to end at the row's end.
-      for (; k < n; k += 32) {
-        const ptrdiff_t at = k < n - 32 ? k : n - 32;
-        Mirror32(dst + at, src + n - 32 - at, reverse);
-      }
+    for (ptrdiff_t r = 0; r < rows; ++r, dst += ds, cr += crs, cb += cbs) {
+      Chunks<32, 1>(n, [=](ptrdiff_t k) ZV_INLINE_LAMBDA {
+        Interleave64<kQuarters0213>(dst + 2 * k, Load32(cr + k), Load32(cb + k));
+      });
+    }
+  }
+
+  static void MirrorInterleave(uint8_t *dst, ptrdiff_t ds, const uint8_t *cr, ptrdiff_t crs,
+                               const uint8_t *cb, ptrdiff_t cbs, ptrdiff_t rows, ptrdiff_t n) {
+    if (n < 32) {
+      Narrow::MirrorInterleave(dst, ds, cr, crs, cb, cbs, rows, n);
+      return;
+    }
+    const W order = ReverseBytesInLanes();
+    for (ptrdiff_t r = 0; r < rows; ++r, dst += ds, cr += crs, cb += cbs) {
+      Chunks<32, 1>(n, [=](ptrdiff_t k) ZV_INLINE_LAMBDA {
+        const W v = _mm256_shuffle_epi8(Load32(cr + n - 32 - k), order);
+        const W u = _mm256_shuffle_epi8(Load32(cb + n - 32 - k), order);
+        Interleave64<kQuarters2031>(dst + 2 * k, v, u);
+      });
     }
   }
 };
