@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "frame_rotation/frame_desc.h"
 #include "zvutils.h"
 
 namespace rotation_test {
@@ -56,14 +57,8 @@ class ChromaSource {
     cbRs_ = shared ? crRs : cbRs;
   }
 
-  void Describe(RotateFrameDesc *d) const {
-    d->pSrcCr = crBase_;
-    d->crPixelStride = crPs_;
-    d->crRowStride = crRs_;
-    d->pSrcCb = cbBase_;
-    d->cbPixelStride = cbPs_;
-    d->cbRowStride = cbRs_;
-  }
+  Chroma Planes() const { return {{crBase_, crPs_, crRs_}, {cbBase_, cbPs_, cbRs_}}; }
+  void Describe(RotateFrameDesc *d) const { SetChroma(d, Planes()); }
 
  private:
   int32_t h2_, w2_;
