@@ -90,17 +90,42 @@ constexpr int kQuarters0213 = 0xD8;
 constexpr int kQuarters2031 = 0x72;
 
 // A row kernel on 32-byte steps where the row has at least 32 bytes; shorter
-// rows take the 128-bit kernel `narrow`.
-template <typename Step, typename Narrow>
+// rows take the 128-bit kernel `narrow`. value(s, k) is the vector for
+// destination bytes k to k + 31 of the row whose source is s.
+template <typename Value, typename Narrow>
 ZV_INLINE void Rows32(uint8_t *dst, ptrdiff_t ds, const uint8_t *src, ptrdiff_t ss, ptrdiff_t rows,
-                      ptrdiff_t n, Step step, Narrow narrow) {
+                      ptrdiff_t n, Value value, Narrow narrow) {
   if (n < 32) {
     narrow();
     return;
   }
   for (ptrdiff_t r = 0; r < rows; ++r, dst += ds, src += ss) {
-    Chunks<32, 2>(n, [=](ptrdiff_t k) ZV_INLINE_LAMBDA { step(dst, src, k); });
+    Chunks<32, 2>(n, [=](ptrdiff_t k) ZV_INLINE_LAMBDA { Store32(dst + k, value(src, k)); });
   }
+}
+
+// 16 source rows x 8 pairs into 8 destination rows of 16 pairs. load(k)
+// gives source rows k (low lane) and k + 8 (high lane) as pairs; three
+// in-lane 16-bit interleave stages transpose both lanes at once, so
+// register k is destination row k whole.
+template <typename Load>
+ZV_INLINE void PairTile16x8(uint8_t *d, ptrdiff_t ds, Load load) {
+  W r[8];
+#pragma GCC unroll 8
+  for (ptrdiff_t k = 0; k < 8; ++k) r[k] = load(k);
+#pragma GCC unroll 3
+  for (ptrdiff_t stage = 0; stage < 3; ++stage) {
+    W t[8];
+#pragma GCC unroll 4
+    for (ptrdiff_t k = 0; k < 4; ++k) {
+      t[2 * k] = _mm256_unpacklo_epi16(r[k], r[k + 4]);
+      t[2 * k + 1] = _mm256_unpackhi_epi16(r[k], r[k + 4]);
+    }
+#pragma GCC unroll 8
+    for (ptrdiff_t k = 0; k < 8; ++k) r[k] = t[k];
+  }
+#pragma GCC unroll 8
+  for (ptrdiff_t k = 0; k < 8; ++k) Store32(d + k * ds, r[k]);
 }
 
 using Narrow = Vec128With<Ssse3Order>;
@@ -113,13 +138,59 @@ struct Avx2 : Narrow {
     });
   }
 
+  static void TransposePairs(uint8_t *dst, ptrdiff_t ds, const uint8_t *src, ptrdiff_t ss,
+                             ptrdiff_t rows, ptrdiff_t cols) {
+    if (rows < 16) {
+      Narrow::TransposePairs(dst, ds, src, ss, rows, cols);
+      return;
+    }
+    WalkTiles<16, 8>(rows, cols, kBlockBytes / 2, [=](ptrdiff_t i, ptrdiff_t j) ZV_INLINE_LAMBDA {
+      const uint8_t *s = src + i * ss + 2 * j;
+      PairTile16x8(dst + j * ds + 2 * i, ds, [=](ptrdiff_t k) ZV_INLINE_LAMBDA {
+        return LoadTwo(s + k * ss, s + (k + 8) * ss);
+      });
+    });
+  }
+
+  static void TransposePairsSwapped(uint8_t *dst, ptrdiff_t ds, const uint8_t *src, ptrdiff_t ss,
+                                    ptrdiff_t rows, ptrdiff_t cols) {
+    if (rows < 16) {
+      Narrow::TransposePairsSwapped(dst, ds, src, ss, rows, cols);
+      return;
+    }
+    const W order = SwapPairBytes();
+    WalkTiles<16, 8>(rows, cols, kBlockBytes / 2, [=](ptrdiff_t i, ptrdiff_t j) ZV_INLINE_LAMBDA {
+      const uint8_t *s = src + i * ss + 2 * j;
+      PairTile16x8(dst + j * ds + 2 * i, ds, [=](ptrdiff_t k) ZV_INLINE_LAMBDA {
+        return _mm256_shuffle_epi8(LoadTwo(s + k * ss, s + (k + 8) * ss), order);
+      });
+    });
+  }
+
+  static void TransposePlanar(uint8_t *dst, ptrdiff_t ds, const uint8_t *cr, ptrdiff_t crs,
+                              const uint8_t *cb, ptrdiff_t cbs, ptrdiff_t rows, ptrdiff_t cols) {
+    if (rows < 16) {
+      Narrow::TransposePlanar(dst, ds, cr, crs, cb, cbs, rows, cols);
+      return;
+    }
+    WalkTiles<16, 8>(rows, cols, kBlockBytes / 2, [=](ptrdiff_t i, ptrdiff_t j) ZV_INLINE_LAMBDA {
+      const uint8_t *v = cr + i * crs + j, *u = cb + i * cbs + j;
+      PairTile16x8(dst + j * ds + 2 * i, ds, [=](ptrdiff_t k) ZV_INLINE_LAMBDA {
+        const __m128i lo = simd::ZipLo8(simd::LoadLo(v + k * crs), simd::LoadLo(u + k * cbs));
+        const __m128i hi =
+            simd::ZipLo8(simd::LoadLo(v + (k + 8) * crs), simd::LoadLo(u + (k + 8) * cbs));
+        return _mm256_inserti128_si256(_mm256_castsi128_si256(lo), hi, 1);
+      });
+    });
+  }
+
   static void MirrorBytes(uint8_t *dst, ptrdiff_t ds, const uint8_t *src, ptrdiff_t ss,
                           ptrdiff_t rows, ptrdiff_t n) {
     const W order = ReverseBytesInLanes();
     Rows32(
         dst, ds, src, ss, rows, n,
-        [=](uint8_t *d, const uint8_t *s, ptrdiff_t k)
-            ZV_INLINE_LAMBDA { Store32(d + k, Reverse32(Load32(s + n - 32 - k), order)); },
+        [=](const uint8_t *s, ptrdiff_t k)
+            ZV_INLINE_LAMBDA { return Reverse32(Load32(s + n - 32 - k), order); },
         [=] { Narrow::MirrorBytes(dst, ds, src, ss, rows, n); });
   }
 
@@ -129,8 +200,8 @@ struct Avx2 : Narrow {
     const ptrdiff_t n = 2 * pairs;
     Rows32(
         dst, ds, src, ss, rows, n,
-        [=](uint8_t *d, const uint8_t *s, ptrdiff_t k)
-            ZV_INLINE_LAMBDA { Store32(d + k, Reverse32(Load32(s + n - 32 - k), order)); },
+        [=](const uint8_t *s, ptrdiff_t k)
+            ZV_INLINE_LAMBDA { return Reverse32(Load32(s + n - 32 - k), order); },
         [=] { Narrow::MirrorPairs(dst, ds, src, ss, rows, pairs); });
   }
 
@@ -139,9 +210,17 @@ struct Avx2 : Narrow {
     const W order = SwapPairBytes();
     Rows32(
         dst, ds, src, ss, rows, 2 * pairs,
-        [=](uint8_t *d, const uint8_t *s, ptrdiff_t k)
-            ZV_INLINE_LAMBDA { Store32(d + k, _mm256_shuffle_epi8(Load32(s + k), order)); },
+        [=](const uint8_t *s, ptrdiff_t k)
+            ZV_INLINE_LAMBDA { return _mm256_shuffle_epi8(Load32(s + k), order); },
         [=] { Narrow::SwapPairs(dst, ds, src, ss, rows, pairs); });
+  }
+
+  static void CopyRows(uint8_t *dst, ptrdiff_t ds, const uint8_t *src, ptrdiff_t ss, ptrdiff_t rows,
+                       ptrdiff_t n) {
+    Rows32(
+        dst, ds, src, ss, rows, n,
+        [=](const uint8_t *s, ptrdiff_t k) ZV_INLINE_LAMBDA { return Load32(s + k); },
+        [=] { Narrow::CopyRows(dst, ds, src, ss, rows, n); });
   }
 
   static void Interleave(uint8_t *dst, ptrdiff_t ds, const uint8_t *cr, ptrdiff_t crs,
