@@ -77,7 +77,7 @@ ZV_INLINE W Reverse32(W v, W order) {
 
 // 32 Cr and 32 Cb samples into 32 pairs (64 bytes). The interleave works
 // within lanes, so the 8-byte quarters are first put in the order 0 2 1 3;
-// `quarters` may fold a reversal of the quarters into the same permute.
+// kQuarters may fold a reversal of the quarters into the same permute.
 template <int kQuarters>
 ZV_INLINE void Interleave64(uint8_t *d, W v, W u) {
   v = _mm256_permute4x64_epi64(v, kQuarters);

@@ -12,8 +12,9 @@
 // vectors, and a row that is not a whole number of vectors ends with one
 // vector that overlaps the previous one: it rewrites a few bytes with the
 // same values, which is cheaper than a scalar tail and never leaves the row.
-// Tiles and row steps are forced inline so that strides and pointers stay in
-// registers.
+// The row copy is such a loop too: for rows of a few kilobytes it moves
+// frames larger than the caches faster than memcpy. Tiles and row steps are
+// forced inline so that strides and pointers stay in registers.
 //
 // The byte-order operations (pair swap, reversals) come from a template
 // parameter, so a level with a faster shuffle (SSSE3) reuses the kernels.
@@ -202,7 +203,15 @@ struct Vec128With {
 
   static void CopyRows(uint8_t *dst, ptrdiff_t ds, const uint8_t *src, ptrdiff_t ss, ptrdiff_t rows,
                        ptrdiff_t n) {
-    for (ptrdiff_t r = 0; r < rows; ++r) memcpy(dst + r * ds, src + r * ss, static_cast<size_t>(n));
+    if (n < kVec) {
+      for (ptrdiff_t r = 0; r < rows; ++r)
+        memcpy(dst + r * ds, src + r * ss, static_cast<size_t>(n));
+      return;
+    }
+    for (ptrdiff_t r = 0; r < rows; ++r, dst += ds, src += ss) {
+      Chunks<kVec, 4>(
+          n, [=](ptrdiff_t k) ZV_INLINE_LAMBDA { simd::Store(dst + k, simd::Load(src + k)); });
+    }
   }
 
   static void MirrorBytes(uint8_t *dst, ptrdiff_t ds, const uint8_t *src, ptrdiff_t ss,
