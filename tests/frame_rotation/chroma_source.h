@@ -26,7 +26,7 @@ enum class Layout {
   kCr1Cb2,     // Cr planar, Cb with pixel stride 2
 };
 
-// Owns the source bytes; fills the chroma fields of a record. Bytes that
+// Owns the source bytes; gives the chroma planes of a record. Bytes that
 // are not samples hold 0xEE. Rows carry `rowPad` bytes of padding.
 class ChromaSource {
  public:
@@ -58,7 +58,6 @@ class ChromaSource {
   }
 
   Chroma Planes() const { return {{crBase_, crPs_, crRs_}, {cbBase_, cbPs_, cbRs_}}; }
-  void Describe(RotateFrameDesc *d) const { SetChroma(d, Planes()); }
 
  private:
   int32_t h2_, w2_;

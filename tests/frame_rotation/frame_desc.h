@@ -43,10 +43,6 @@ inline void SetChroma(RotateFrameDesc *d, const Chroma &c) {
   d->cbRowStride = c.cb.rowStride;
 }
 
-inline Chroma ChromaOf(const RotateFrameDesc &d) {
-  return {{d.pSrcCr, d.crPixelStride, d.crRowStride}, {d.pSrcCb, d.cbPixelStride, d.cbRowStride}};
-}
-
 inline RotateFrameDesc FrameDesc(int32_t height, int32_t width, const Plane &y,
                                  const Chroma &chroma) {
   RotateFrameDesc d{};
