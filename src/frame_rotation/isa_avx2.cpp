@@ -134,6 +134,7 @@ struct Avx2 : Narrow {
   static void TransposeBytes(uint8_t *dst, ptrdiff_t ds, const uint8_t *src, ptrdiff_t ss,
                              ptrdiff_t rows, ptrdiff_t cols) {
     WalkTiles<16, 16>(rows, cols, kBlockBytes, [=](ptrdiff_t i, ptrdiff_t j) ZV_INLINE_LAMBDA {
+      FetchNextBlock<16>(src + i * ss + j, ss, j, cols, kBlockBytes, 1);
       Tile16x16(dst + j * ds + i, ds, src + i * ss + j, ss);
     });
   }
@@ -146,6 +147,7 @@ struct Avx2 : Narrow {
     }
     WalkTiles<16, 8>(rows, cols, kBlockBytes / 2, [=](ptrdiff_t i, ptrdiff_t j) ZV_INLINE_LAMBDA {
       const uint8_t *s = src + i * ss + 2 * j;
+      FetchNextBlock<16>(s, ss, j, cols, kBlockBytes / 2, 2);
       PairTile16x8(dst + j * ds + 2 * i, ds, [=](ptrdiff_t k) ZV_INLINE_LAMBDA {
         return LoadTwo(s + k * ss, s + (k + 8) * ss);
       });
@@ -161,6 +163,8 @@ struct Avx2 : Narrow {
     const W order = SwapPairBytes();
     WalkTiles<16, 8>(rows, cols, kBlockBytes / 2, [=](ptrdiff_t i, ptrdiff_t j) ZV_INLINE_LAMBDA {
       const uint8_t *s = src + i * ss + 2 * j;
+      FetchNextBlock<16>(s, ss, j, cols, kBlockBytes / 2, 2);
+      FetchNextBlock<16>(s, ss, j, cols, kBlockBytes / 2, 2);
       PairTile16x8(dst + j * ds + 2 * i, ds, [=](ptrdiff_t k) ZV_INLINE_LAMBDA {
         return _mm256_shuffle_epi8(LoadTwo(s + k * ss, s + (k + 8) * ss), order);
       });
@@ -175,6 +179,8 @@ struct Avx2 : Narrow {
     }
     WalkTiles<16, 8>(rows, cols, kBlockBytes / 2, [=](ptrdiff_t i, ptrdiff_t j) ZV_INLINE_LAMBDA {
       const uint8_t *v = cr + i * crs + j, *u = cb + i * cbs + j;
+      FetchNextBlock<16>(v, crs, j, cols, kBlockBytes / 2, 1);
+      FetchNextBlock<16>(u, cbs, j, cols, kBlockBytes / 2, 1);
       PairTile16x8(dst + j * ds + 2 * i, ds, [=](ptrdiff_t k) ZV_INLINE_LAMBDA {
         const __m128i lo = simd::ZipLo8(simd::LoadLo(v + k * crs), simd::LoadLo(u + k * cbs));
         const __m128i hi =
