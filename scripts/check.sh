@@ -9,6 +9,8 @@
 #                  builds (no preset), with -DZV_WERROR=ON and the benchmark:
 #                  everything builds without one warning and the tests pass
 #   matrix         the four above
+#   clang-ubsan    the rotation tests built by Clang under UBSan (Clang sees
+#                  null-pointer arithmetic that GCC's UBSan does not)
 #   x86-cpus       the rotation test programs of the default build, with no
 #                  kernel level forced, on emulated x86-64 processors without
 #                  AVX2, SSE4.1 or SSSE3 (qemu-x86_64 -cpu ...): a kernel
@@ -67,8 +69,18 @@ x86_cpus() {
   done
 }
 
+# Only the rotation test program: the library's other code has no pointer
+# arithmetic on caller-provided sizes.
+clang_ubsan() {
+  local dir=build/clang-ubsan
+  cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang-14 \
+    -DCMAKE_CXX_COMPILER=clang++-14 -DZV_WERROR=ON -DZV_SANITIZE=undefined >/dev/null
+  cmake --build "$dir" --target frame_rotation_tests >/dev/null
+  "$dir"/tests/frame_rotation/frame_rotation_tests --gtest_brief=1
+}
+
 checks=("$@")
-[ ${#checks[@]} -eq 0 ] && checks=(aarch64 asan tsan matrix x86-cpus)
+[ ${#checks[@]} -eq 0 ] && checks=(aarch64 asan tsan matrix x86-cpus clang-ubsan)
 expanded=()
 for c in "${checks[@]}"; do
   case "$c" in
@@ -90,6 +102,7 @@ for c in "${expanded[@]}"; do
     gcc-minsizerel) plain_build "$c" MinSizeRel gcc g++ ;;
     clang-release) plain_build "$c" Release clang-14 clang++-14 ;;
     x86-cpus) x86_cpus ;;
+    clang-ubsan) clang_ubsan ;;
     *)
       echo "check.sh: unknown check '$c'" >&2
       exit 2
