@@ -22,6 +22,32 @@ ZV_INLINE W LoadTwo(const uint8_t *lo, const uint8_t *hi) {
       _mm_loadu_si128(reinterpret_cast<const __m128i *>(hi)), 1);
 }
 
+struct ByteLanes256 {
+  static W Lo(W a, W b) { return _mm256_unpacklo_epi8(a, b); }
+  static W Hi(W a, W b) { return _mm256_unpackhi_epi8(a, b); }
+};
+struct PairLanes256 {
+  static W Lo(W a, W b) { return _mm256_unpacklo_epi16(a, b); }
+  static W Hi(W a, W b) { return _mm256_unpackhi_epi16(a, b); }
+};
+
+// Three stages of the perfect-shuffle network within each 128-bit lane:
+// register k and k + 4 interleaved into 2k and 2k + 1.
+template <typename Lanes>
+ZV_INLINE void InLaneShuffle(W r[8]) {
+#pragma GCC unroll 3
+  for (ptrdiff_t stage = 0; stage < 3; ++stage) {
+    W t[8];
+#pragma GCC unroll 4
+    for (ptrdiff_t k = 0; k < 4; ++k) {
+      t[2 * k] = Lanes::Lo(r[k], r[k + 4]);
+      t[2 * k + 1] = Lanes::Hi(r[k], r[k + 4]);
+    }
+#pragma GCC unroll 8
+    for (ptrdiff_t k = 0; k < 8; ++k) r[k] = t[k];
+  }
+}
+
 // Register k holds source rows k (low lane) and k + 8 (high lane). Three
 // in-lane byte interleaves of k with k + 4 transpose each lane's 8 x 16
 // bytes (destination rows 2k and 2k + 1 in the lane's two halves); one
@@ -31,17 +57,7 @@ ZV_INLINE void Tile16x16(uint8_t *d, ptrdiff_t ds, const uint8_t *s, ptrdiff_t s
   W r[8];
 #pragma GCC unroll 8
   for (ptrdiff_t k = 0; k < 8; ++k) r[k] = LoadTwo(s + k * ss, s + (k + 8) * ss);
-#pragma GCC unroll 3
-  for (ptrdiff_t stage = 0; stage < 3; ++stage) {
-    W t[8];
-#pragma GCC unroll 4
-    for (ptrdiff_t k = 0; k < 4; ++k) {
-      t[2 * k] = _mm256_unpacklo_epi8(r[k], r[k + 4]);
-      t[2 * k + 1] = _mm256_unpackhi_epi8(r[k], r[k + 4]);
-    }
-#pragma GCC unroll 8
-    for (ptrdiff_t k = 0; k < 8; ++k) r[k] = t[k];
-  }
+  InLaneShuffle<ByteLanes256>(r);
 #pragma GCC unroll 8
   for (ptrdiff_t k = 0; k < 8; ++k) {
     const W rows = _mm256_permute4x64_epi64(r[k], 0xD8);
@@ -113,17 +129,7 @@ ZV_INLINE void PairTile16x8(uint8_t *d, ptrdiff_t ds, Load load) {
   W r[8];
 #pragma GCC unroll 8
   for (ptrdiff_t k = 0; k < 8; ++k) r[k] = load(k);
-#pragma GCC unroll 3
-  for (ptrdiff_t stage = 0; stage < 3; ++stage) {
-    W t[8];
-#pragma GCC unroll 4
-    for (ptrdiff_t k = 0; k < 4; ++k) {
-      t[2 * k] = _mm256_unpacklo_epi16(r[k], r[k + 4]);
-      t[2 * k + 1] = _mm256_unpackhi_epi16(r[k], r[k + 4]);
-    }
-#pragma GCC unroll 8
-    for (ptrdiff_t k = 0; k < 8; ++k) r[k] = t[k];
-  }
+  InLaneShuffle<PairLanes256>(r);
 #pragma GCC unroll 8
   for (ptrdiff_t k = 0; k < 8; ++k) Store32(d + k * ds, r[k]);
 }
