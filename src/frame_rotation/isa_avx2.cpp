@@ -115,8 +115,10 @@ ZV_INLINE void Rows32(uint8_t *dst, ptrdiff_t ds, const uint8_t *src, ptrdiff_t 
     narrow();
     return;
   }
-  for (ptrdiff_t r = 0; r < rows; ++r, dst += ds, src += ss) {
-    Chunks<32, 2>(n, [=](ptrdiff_t k) ZV_INLINE_LAMBDA { Store32(dst + k, value(src, k)); });
+  for (ptrdiff_t r = 0; r < rows; ++r) {
+    uint8_t *const d = dst + r * ds;
+    const uint8_t *const s = src + r * ss;
+    Chunks<32, 2>(n, [=](ptrdiff_t k) ZV_INLINE_LAMBDA { Store32(d + k, value(s, k)); });
   }
 }
 
@@ -169,7 +171,6 @@ struct Avx2 : Narrow {
     const W order = SwapPairBytes();
     WalkTiles<16, 8>(rows, cols, kBlockBytes / 2, [=](ptrdiff_t i, ptrdiff_t j) ZV_INLINE_LAMBDA {
       const uint8_t *s = src + i * ss + 2 * j;
-      FetchNextBlock<16>(s, ss, j, cols, kBlockBytes / 2, 2);
       FetchNextBlock<16>(s, ss, j, cols, kBlockBytes / 2, 2);
       PairTile16x8(dst + j * ds + 2 * i, ds, [=](ptrdiff_t k) ZV_INLINE_LAMBDA {
         return _mm256_shuffle_epi8(LoadTwo(s + k * ss, s + (k + 8) * ss), order);
@@ -241,9 +242,12 @@ struct Avx2 : Narrow {
       Narrow::Interleave(dst, ds, cr, crs, cb, cbs, rows, n);
       return;
     }
-    for (ptrdiff_t r = 0; r < rows; ++r, dst += ds, cr += crs, cb += cbs) {
+    for (ptrdiff_t r = 0; r < rows; ++r) {
+      uint8_t *const d = dst + r * ds;
+      const uint8_t *const crRow = cr + r * crs;
+      const uint8_t *const cbRow = cb + r * cbs;
       Chunks<32, 1>(n, [=](ptrdiff_t k) ZV_INLINE_LAMBDA {
-        Interleave64<kQuarters0213>(dst + 2 * k, Load32(cr + k), Load32(cb + k));
+        Interleave64<kQuarters0213>(d + 2 * k, Load32(crRow + k), Load32(cbRow + k));
       });
     }
   }
@@ -255,11 +259,14 @@ struct Avx2 : Narrow {
       return;
     }
     const W order = ReverseBytesInLanes();
-    for (ptrdiff_t r = 0; r < rows; ++r, dst += ds, cr += crs, cb += cbs) {
+    for (ptrdiff_t r = 0; r < rows; ++r) {
+      uint8_t *const d = dst + r * ds;
+      const uint8_t *const crRow = cr + r * crs;
+      const uint8_t *const cbRow = cb + r * cbs;
       Chunks<32, 1>(n, [=](ptrdiff_t k) ZV_INLINE_LAMBDA {
-        const W v = _mm256_shuffle_epi8(Load32(cr + n - 32 - k), order);
-        const W u = _mm256_shuffle_epi8(Load32(cb + n - 32 - k), order);
-        Interleave64<kQuarters2031>(dst + 2 * k, v, u);
+        const W v = _mm256_shuffle_epi8(Load32(crRow + n - 32 - k), order);
+        const W u = _mm256_shuffle_epi8(Load32(cbRow + n - 32 - k), order);
+        Interleave64<kQuarters2031>(d + 2 * k, v, u);
       });
     }
   }

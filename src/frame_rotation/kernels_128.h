@@ -226,38 +226,44 @@ struct Vec128With {
         memcpy(dst + r * ds, src + r * ss, static_cast<size_t>(n));
       return;
     }
-    for (ptrdiff_t r = 0; r < rows; ++r, dst += ds, src += ss) {
-      Chunks<kVec, 4>(
-          n, [=](ptrdiff_t k) ZV_INLINE_LAMBDA { simd::Store(dst + k, simd::Load(src + k)); });
+    for (ptrdiff_t r = 0; r < rows; ++r) {
+      uint8_t *const d = dst + r * ds;
+      const uint8_t *const s = src + r * ss;
+      Chunks<kVec, 4>(n,
+                      [=](ptrdiff_t k) ZV_INLINE_LAMBDA { simd::Store(d + k, simd::Load(s + k)); });
     }
   }
 
   static void MirrorBytes(uint8_t *dst, ptrdiff_t ds, const uint8_t *src, ptrdiff_t ss,
                           ptrdiff_t rows, ptrdiff_t n) {
-    for (ptrdiff_t r = 0; r < rows; ++r, dst += ds, src += ss) {
+    for (ptrdiff_t r = 0; r < rows; ++r) {
+      uint8_t *const d = dst + r * ds;
+      const uint8_t *const s = src + r * ss;
       if (n >= kVec) {
         Chunks<kVec, 4>(n, [=](ptrdiff_t k) ZV_INLINE_LAMBDA {
-          simd::Store(dst + k, Order::Reverse8(simd::Load(src + n - kVec - k)));
+          simd::Store(d + k, Order::Reverse8(simd::Load(s + n - kVec - k)));
         });
         continue;
       }
-      for (ptrdiff_t k = 0; k < n; ++k) dst[k] = src[n - 1 - k];
+      for (ptrdiff_t k = 0; k < n; ++k) d[k] = s[n - 1 - k];
     }
   }
 
   static void MirrorPairs(uint8_t *dst, ptrdiff_t ds, const uint8_t *src, ptrdiff_t ss,
                           ptrdiff_t rows, ptrdiff_t pairs) {
     const ptrdiff_t n = 2 * pairs;
-    for (ptrdiff_t r = 0; r < rows; ++r, dst += ds, src += ss) {
+    for (ptrdiff_t r = 0; r < rows; ++r) {
+      uint8_t *const d = dst + r * ds;
+      const uint8_t *const s = src + r * ss;
       if (n >= kVec) {
         Chunks<kVec, 4>(n, [=](ptrdiff_t k) ZV_INLINE_LAMBDA {
-          simd::Store(dst + k, Order::Reverse16(simd::Load(src + n - kVec - k)));
+          simd::Store(d + k, Order::Reverse16(simd::Load(s + n - kVec - k)));
         });
         continue;
       }
       for (ptrdiff_t k = 0; k < n; k += 2) {
-        dst[k] = src[n - 2 - k];
-        dst[k + 1] = src[n - 1 - k];
+        d[k] = s[n - 2 - k];
+        d[k + 1] = s[n - 1 - k];
       }
     }
   }
@@ -265,53 +271,61 @@ struct Vec128With {
   static void SwapPairs(uint8_t *dst, ptrdiff_t ds, const uint8_t *src, ptrdiff_t ss,
                         ptrdiff_t rows, ptrdiff_t pairs) {
     const ptrdiff_t n = 2 * pairs;
-    for (ptrdiff_t r = 0; r < rows; ++r, dst += ds, src += ss) {
+    for (ptrdiff_t r = 0; r < rows; ++r) {
+      uint8_t *const d = dst + r * ds;
+      const uint8_t *const s = src + r * ss;
       if (n >= kVec) {
         Chunks<kVec, 4>(n, [=](ptrdiff_t k) ZV_INLINE_LAMBDA {
-          simd::Store(dst + k, Order::Swap16(simd::Load(src + k)));
+          simd::Store(d + k, Order::Swap16(simd::Load(s + k)));
         });
         continue;
       }
       for (ptrdiff_t k = 0; k < n; k += 2) {
-        dst[k] = src[k + 1];
-        dst[k + 1] = src[k];
+        d[k] = s[k + 1];
+        d[k + 1] = s[k];
       }
     }
   }
 
   static void Interleave(uint8_t *dst, ptrdiff_t ds, const uint8_t *cr, ptrdiff_t crs,
                          const uint8_t *cb, ptrdiff_t cbs, ptrdiff_t rows, ptrdiff_t n) {
-    for (ptrdiff_t r = 0; r < rows; ++r, dst += ds, cr += crs, cb += cbs) {
+    for (ptrdiff_t r = 0; r < rows; ++r) {
+      uint8_t *const d = dst + r * ds;
+      const uint8_t *const crRow = cr + r * crs;
+      const uint8_t *const cbRow = cb + r * cbs;
       if (n >= kVec) {
         Chunks<kVec, 2>(n, [=](ptrdiff_t k) ZV_INLINE_LAMBDA {
-          const V v = simd::Load(cr + k), u = simd::Load(cb + k);
-          simd::Store(dst + 2 * k, simd::ZipLo8(v, u));
-          simd::Store(dst + 2 * k + kVec, simd::ZipHi8(v, u));
+          const V v = simd::Load(crRow + k), u = simd::Load(cbRow + k);
+          simd::Store(d + 2 * k, simd::ZipLo8(v, u));
+          simd::Store(d + 2 * k + kVec, simd::ZipHi8(v, u));
         });
         continue;
       }
       for (ptrdiff_t k = 0; k < n; ++k) {
-        dst[2 * k] = cr[k];
-        dst[2 * k + 1] = cb[k];
+        d[2 * k] = crRow[k];
+        d[2 * k + 1] = cbRow[k];
       }
     }
   }
 
   static void MirrorInterleave(uint8_t *dst, ptrdiff_t ds, const uint8_t *cr, ptrdiff_t crs,
                                const uint8_t *cb, ptrdiff_t cbs, ptrdiff_t rows, ptrdiff_t n) {
-    for (ptrdiff_t r = 0; r < rows; ++r, dst += ds, cr += crs, cb += cbs) {
+    for (ptrdiff_t r = 0; r < rows; ++r) {
+      uint8_t *const d = dst + r * ds;
+      const uint8_t *const crRow = cr + r * crs;
+      const uint8_t *const cbRow = cb + r * cbs;
       if (n >= kVec) {
         Chunks<kVec, 2>(n, [=](ptrdiff_t k) ZV_INLINE_LAMBDA {
-          const V v = Order::Reverse8(simd::Load(cr + n - kVec - k));
-          const V u = Order::Reverse8(simd::Load(cb + n - kVec - k));
-          simd::Store(dst + 2 * k, simd::ZipLo8(v, u));
-          simd::Store(dst + 2 * k + kVec, simd::ZipHi8(v, u));
+          const V v = Order::Reverse8(simd::Load(crRow + n - kVec - k));
+          const V u = Order::Reverse8(simd::Load(cbRow + n - kVec - k));
+          simd::Store(d + 2 * k, simd::ZipLo8(v, u));
+          simd::Store(d + 2 * k + kVec, simd::ZipHi8(v, u));
         });
         continue;
       }
       for (ptrdiff_t k = 0; k < n; ++k) {
-        dst[2 * k] = cr[n - 1 - k];
-        dst[2 * k + 1] = cb[n - 1 - k];
+        d[2 * k] = crRow[n - 1 - k];
+        d[2 * k + 1] = cbRow[n - 1 - k];
       }
     }
   }

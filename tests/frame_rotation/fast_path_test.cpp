@@ -15,8 +15,10 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/mman.h>
 #include <time.h>
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -35,6 +37,7 @@ using rotation_test::Chroma;
 using rotation_test::ChromaDesc;
 using rotation_test::FrameDesc;
 using rotation_test::PairChroma;
+using rotation_test::PlanarChroma;
 using test_support::GuardedBuffer;
 using zv::rot::kTwinsByAngle;
 using zv::rot::LumaFn;
@@ -448,6 +451,50 @@ TEST_P(RotationFastPaths, SizesBelowOneWithNullBuffers) {
       }
     }
   }
+}
+
+// ---- one row with a large stride ------------------------------------------
+
+// A half turn reads the source from its last row upwards. With one row and
+// a row stride far larger than the plane, a kernel that steps its row
+// pointers once more after the last row forms a pointer before the plane:
+// placed at the bottom of the address space, that pointer wraps, which the
+// sanitized build reports. The bytes must also match the reference.
+TEST_P(RotationFastPaths, LastRowStepsNoPointerPastThePlane) {
+  constexpr uintptr_t kLow = 0x10000;  // the lowest address Linux maps by default
+  void *page = mmap(reinterpret_cast<void *>(kLow), 4096, PROT_READ | PROT_WRITE,
+                    MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED_NOREPLACE, -1, 0);
+  if (page != reinterpret_cast<void *>(kLow)) {
+    if (page != MAP_FAILED) munmap(page, 4096);
+    GTEST_SKIP() << "no page at 0x10000 here";
+  }
+  uint8_t *plane = static_cast<uint8_t *>(page);
+  for (int i = 0; i < 4096; ++i) plane[i] = static_cast<uint8_t>(i * 37 + 11);
+  constexpr int32_t kWidth = 200, kStride = 1 << 20;
+  std::vector<uint8_t> out(1024, 0xEE), ref(1024, 0xEE);
+
+  RotateYPlaneBy180Degrees(out.data(), plane, 1, kWidth, kStride, 1);
+  zv::ref::RotateY180(ref.data(), plane, 1, kWidth, kStride, 1);
+  EXPECT_EQ(out, ref) << "luma";
+
+  // Chroma of a 2-row frame is one row: pairs in either order, and planar.
+  const Chroma layouts[] = {PairChroma(plane, kStride, /*crFirst=*/true),
+                            PairChroma(plane, kStride, /*crFirst=*/false),
+                            PlanarChroma(plane, kStride, plane + 2048, kStride)};
+  for (const Chroma &chroma : layouts) {
+    for (auto fn : {RotateUVPlaneBy0Degrees, RotateUVPlaneBy180Degrees}) {
+      std::fill(out.begin(), out.end(), 0xEE);
+      std::fill(ref.begin(), ref.end(), 0xEE);
+      RotateFrameDesc d = ChromaDesc(2, kWidth, chroma), r = d;
+      d.pDstChroma = out.data();
+      r.pDstChroma = ref.data();
+      d.dstChromaRowStride = r.dstChromaRowStride = kWidth;
+      fn(&d);
+      (fn == RotateUVPlaneBy0Degrees ? zv::ref::RotateUV0 : zv::ref::RotateUV180)(&r);
+      EXPECT_EQ(out, ref) << "chroma pixel stride " << chroma.cr.pixelStride;
+    }
+  }
+  munmap(page, 4096);
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, RotationFastPaths,
