@@ -1,5 +1,5 @@
-// What a frame record's chroma planes are, decided once per call: the fast
-// paths and RotateUVPlane's traces read the same answer.
+// What a frame record's chroma planes are: one test, shared by the fast
+// paths and RotateUVPlane's traces, so the two can never disagree.
 #ifndef ZV_SRC_FRAME_ROTATION_LAYOUT_H
 #define ZV_SRC_FRAME_ROTATION_LAYOUT_H
 

@@ -649,7 +649,7 @@ TEST(ZvrotateSignals, AnInterruptedRunLeavesNoFileBehind) {
   const struct {
     const char *signal;
     int status;
-  } kCases[] = {{"TERM", 128 + SIGTERM}, {"HUP", 128 + SIGHUP}};
+  } kCases[] = {{"TERM", 128 + SIGTERM}, {"HUP", 128 + SIGHUP}, {"INT", 128 + SIGINT}};
   for (const auto &c : kCases) {
     SCOPED_TRACE(c.signal);
     ScratchDir dir;
@@ -659,8 +659,10 @@ TEST(ZvrotateSignals, AnInterruptedRunLeavesNoFileBehind) {
     const auto before = dir.Contents();
     const auto names = dir.Names();
     const RunResult r = dir.Run(
-        // The tool itself, not a shell function around it, gets the signal.
-        std::string(ZVROTATE_COMMAND) +
+        // The tool itself, not a shell function around it, gets the signal. A
+        // background job of a script starts with SIGINT ignored, which the
+        // tool rightly keeps: env gives it the default disposition back.
+        "env --default-signal=INT " + std::string(ZVROTATE_COMMAND) +
         " -s 4x2 -l i420 -a 90 --preview p.png slow.yuv out.nv21 & tool=$!; "
         "exec 3> slow.yuv; cat frame.yuv >&3; "
         "i=0; until ls -A | grep -q '^\\.out\\.nv21\\.tmp' || [ $i -ge 200 ]; do sleep 0.05; "
