@@ -40,8 +40,10 @@ plain_build() {
     echo "check $name: the build warned (log $log)"
     return 1
   fi
+  # The ffmpeg comparison checks the tool's bytes, not the build: the README's
+  # test command, the sanitized and the cross build run it already.
   ctest --test-dir "$dir" --output-on-failure -j "$CMAKE_BUILD_PARALLEL_LEVEL" --timeout 300 \
-    ${ZV_CHECK_TESTS:+-R "$ZV_CHECK_TESTS"}
+    -E 'matches_ffmpeg' ${ZV_CHECK_TESTS:+-R "$ZV_CHECK_TESTS"}
 }
 
 # The rotation programs: the unit tests, the libyuv oracle where libyuv was
