@@ -30,6 +30,9 @@
 //   --count   count mode for qemu-insn-count: one warm call of every route,
 //             bracketed by the plugin's markers, at 1920x1080 and 1281x721
 //             (or --sizes) and at every level; prints the id -> case table.
+//   --count-filter=LABEL  count mode for that route only (a label ending in
+//             "/" takes all routes under it), for placing their hot blocks (see CountAll);
+//   --count-calls=N      calls of each such route between the markers (1).
 #include <benchmark/benchmark.h>
 #include <libyuv.h>
 #include <stdio.h>
@@ -538,7 +541,11 @@ void Register(Mode mode, Level level, int mask, const Size &s, const Case &c) {
 // One warm call of every route, bracketed by qemu-insn-count's markers; the
 // id -> case table goes to stdout as "CASE <id> <level> <case> <WxH> <angle>
 // <impl> <copy>", tab-separated.
-int CountAll(const std::vector<Size> &sizes) {
+// With a filter, only the route labelled "<level>/<case>/<WxH>/<angle>/<impl>"
+// so (or all under a filter that ends in "/"), each called once and unchecked (so that
+// qemu-insn-count's hot blocks are that route's alone), `calls` times in a row, and the process's
+// mappings go to stderr to place those blocks in the binaries.
+int CountAll(const std::vector<Size> &sizes, const std::string &filter, int calls) {
   const std::vector<Case> cases = AllCases();
   long id = 0;
   for (const Level level : Levels()) {
@@ -548,8 +555,14 @@ int CountAll(const std::vector<Size> &sizes) {
         std::vector<Route> impls{{"ours", false, c.ours}};
         impls.insert(impls.end(), c.peers.begin(), c.peers.end());
         for (const Route &r : impls) {
+          const std::string label = std::string(zv::rot::LevelName(level)) + "/" + c.group + "/" +
+                                    SizeName(s) + "/" + std::to_string(c.angle) + "/" + r.name;
+          if (!filter.empty() && label != filter &&
+              !(filter.back() == '/' && label.compare(0, filter.size(), filter) == 0)) {
+            continue;
+          }
           UseLevel(level, LibyuvMask(level));
-          if (r.name != "ours") {
+          if (r.name != "ours" && filter.empty()) {
             const std::string why = Check(c, r.fn, b);
             if (!why.empty()) {
               fprintf(stderr, "MISMATCH %s/%s/%s/%d/%s: %s\n", zv::rot::LevelName(level),
@@ -558,10 +571,10 @@ int CountAll(const std::vector<Size> &sizes) {
               continue;
             }
           }
-          r.fn(b);  // warm
+          if (filter.empty()) r.fn(b);  // warm
           ++id;
           syscall(4000);
-          r.fn(b);
+          for (int k = 0; k < calls; ++k) r.fn(b);
           syscall(4001, id);
           printf("CASE\t%ld\t%s\t%s\t%s\t%d\t%s\t%d\n", id, zv::rot::LevelName(level),
                  c.group.c_str(), SizeName(s).c_str(), c.angle, r.name.c_str(), r.copy ? 1 : 0);
@@ -570,6 +583,12 @@ int CountAll(const std::vector<Size> &sizes) {
     }
   }
   fflush(stdout);
+  if (!filter.empty()) {
+    FILE *maps = fopen("/proc/self/maps", "r");
+    char line[512];
+    while (maps != nullptr && fgets(line, sizeof line, maps) != nullptr) fputs(line, stderr);
+    if (maps != nullptr) fclose(maps);
+  }
   return g_mismatch ? 1 : 0;
 }
 
@@ -598,7 +617,8 @@ bool StartsWith(const char *s, const char *prefix) {
 int main(int argc, char **argv) {
   std::vector<Size> sizes;
   bool count = false, sizesGiven = false;
-  std::string modes = "warm,cold,capped", ratios;
+  int calls = 1;
+  std::string modes = "warm,cold,capped", ratios, filter;
   std::vector<char *> args{argv[0]};
   bool hasReps = false, hasMin = false, hasInterleave = false;
   for (int k = 1; k < argc; ++k) {
@@ -613,6 +633,11 @@ int main(int argc, char **argv) {
       sizesGiven = true;
     } else if (StartsWith(a, "--modes=")) {
       modes = a + 8;
+    } else if (StartsWith(a, "--count-filter=")) {
+      count = true;
+      filter = a + 15;
+    } else if (StartsWith(a, "--count-calls=")) {
+      calls = atoi(a + 14);
     } else if (StartsWith(a, "--ratios=")) {
       ratios = a + 9;
     } else {
@@ -624,7 +649,7 @@ int main(int argc, char **argv) {
   }
   if (count) {
     if (!sizesGiven) sizes = {{1920, 1080}, {1281, 721}};
-    return CountAll(sizes);
+    return CountAll(sizes, filter, filter.empty() ? 1 : calls);
   }
   if (!sizesGiven) sizes = {{640, 480}, {1280, 720}, {1920, 1080}, {1281, 721}, {3840, 2160}};
 
