@@ -240,7 +240,14 @@ def chart(args):
     print("| Run | Case | Angle | Size | ours / peer | Target | Peer route |")
     print("|---|---|---|---|---|---|---|")
     for name, sel in panels:
-        worst = sorted((r for r in sel if r["target"] > 0), key=lambda r: r["ratio"] / r["target"],
+        # Each case and angle once, at its worst size.
+        by_case = {}
+        for r in sel:
+            k = (r["case"], r["angle"])
+            if r["target"] > 0 and (k not in by_case or r["ratio"] / r["target"] >
+                                    by_case[k]["ratio"] / by_case[k]["target"]):
+                by_case[k] = r
+        worst = sorted(by_case.values(), key=lambda r: r["ratio"] / r["target"],
                        reverse=True)[:args.worst]
         for r in worst:
             print("| %s | %s | %d | %s | %.2f | %.2f | %s |" %

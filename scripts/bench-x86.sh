@@ -13,5 +13,5 @@ cd "$root"
 cmake --preset default -DZV_BUILD_BENCH=ON >/dev/null
 cmake --build --preset default -j6 --target rotation_bench >/dev/null
 mkdir -p "$(dirname "$out")"
-taskset -c "${ZV_BENCH_CORE:-2}" build/default/bench/rotation_bench --benchmark_repetitions=7 \
+taskset -c "${ZV_BENCH_CORE:-2}" build/default/bench/rotation_bench --benchmark_repetitions=7 --benchmark_color=false \
   --ratios="$out" "$@"
