@@ -311,14 +311,14 @@ def block_text(path, vaddr, n):
 def function_name(sym):
     """A demangled symbol without its return type, parameters and offset."""
     sym = re.sub(r"\+0x[0-9a-f]+$", "", sym).replace("(anonymous namespace)::", "")
-    if sym.endswith(")"):
-        depth = 0
-        for i in range(len(sym) - 1, -1, -1):
-            depth += {")": 1, "(": -1}.get(sym[i], 0)
-            if depth == 0:
-                sym = sym[:i]
-                break
-    return re.sub(r"^void ", "", sym)
+    depth, cut = 0, len(sym)
+    for i, ch in enumerate(sym):
+        depth += {"<": 1, ">": -1}.get(ch, 0)
+        if ch == "(" and depth == 0:
+            cut = i
+            break
+    name = re.sub(r"^(void|int|bool) ", "", sym[:cut])
+    return name + " (a lambda in it)" if "{lambda" in sym[cut:] else name
 
 
 def mca_cycles(insns):
