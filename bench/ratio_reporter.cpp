@@ -84,12 +84,12 @@ void RatioReporter::ReportRuns(const std::vector<Run> &runs) {
     const bool aggregate = r.run_type == Run::RT_Aggregate;
     if (aggregate || r.repetitions <= 1 || r.error_occurred) shown.push_back(r);
     if (aggregate || r.error_occurred) continue;
-    const std::string &name = r.run_name.function_name;
-    const size_t cut = name.rfind('/');
-    if (cut == std::string::npos) continue;
-    const std::string row = name.substr(0, cut), impl = name.substr(cut + 1);
-    if (t_.find(row) == t_.end()) order_.push_back(row);
-    t_[row][impl].push_back(r.GetAdjustedRealTime());
+    const std::string &row = r.run_name.function_name;
+    for (const auto &c : r.counters) {
+      if (c.first.compare(0, 3, "ns:") != 0) continue;
+      if (t_.find(row) == t_.end()) order_.push_back(row);
+      t_[row][c.first.substr(3)].push_back(c.second.value);
+    }
   }
   if (!shown.empty()) ConsoleReporter::ReportRuns(shown);
 }
@@ -110,14 +110,17 @@ void RatioReporter::Finalize() {
     }
     if (r.peer.empty() || r.peerTime <= 0) continue;
     r.ours = Median(ours->second);
-    r.ratio = r.ours / r.peerTime;
-    // Range of the ratios of the k-th repetitions (run at random moments).
+    // Ours and the peer ran in turn within each repetition: the ratio is the
+    // median of the repetitions' ratios, the range their spread.
     const auto &o = ours->second, &p = impls.at(r.peer);
-    r.lo = r.hi = r.ratio;
+    std::vector<double> ratios;
     for (size_t k = 0; k < o.size() && k < p.size(); ++k) {
-      r.lo = std::min(r.lo, o[k] / p[k]);
-      r.hi = std::max(r.hi, o[k] / p[k]);
+      if (p[k] > 0) ratios.push_back(o[k] / p[k]);
     }
+    if (ratios.empty()) continue;
+    r.ratio = Median(ratios);
+    r.lo = *std::min_element(ratios.begin(), ratios.end());
+    r.hi = *std::max_element(ratios.begin(), ratios.end());
     r.reps = o.size();
     r.target = Target(r.mode, r.level, IsCopy(r.peer));
     rows.push_back(r);
@@ -129,8 +132,8 @@ void RatioReporter::Finalize() {
     const Row &r = rows[k];
     if (k == 0 || r.mode != rows[k - 1].mode || r.level != rows[k - 1].level) {
       printf(
-          "\n%s, level %s: ours / fastest libyuv route (median time of %zu repetitions; range "
-          "of the per-repetition ratios)\n",
+          "\n%s, level %s: ours / fastest libyuv route (median and range of the ratios of %zu "
+          "repetitions)\n",
           r.mode.c_str(), r.level.c_str(), r.reps);
       printf("| case | size | angle | ours ns | peer | ratio | range | target |\n");
       printf("|---|---|---|---|---|---|---|---|\n");

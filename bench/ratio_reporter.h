@@ -1,8 +1,9 @@
-// Console reporter that keeps every repetition of the benchmarks named
-// "<mode>/<level>/<case>/<WxH>/<angle>/<impl>" and prints, at the end, one
-// row per case: the median time of "ours" divided by that of the fastest
-// other impl (the peer), the range of the per-repetition ratios, and the
-// target the ratio is held to. The console shows the aggregates only.
+// Console reporter that keeps, for every repetition of the benchmarks named
+// "<mode>/<level>/<case>/<WxH>/<angle>", the counters "ns:<impl>" (mean time
+// of one call of each impl, all timed in turn), and prints at the end one
+// row per case: ours against the impl of least median time (the peer), as
+// the median and range of the per-repetition ratios, and the target the
+// ratio is held to. The console shows the aggregates only.
 #ifndef ZV_BENCH_RATIO_REPORTER_H
 #define ZV_BENCH_RATIO_REPORTER_H
 
@@ -15,14 +16,17 @@
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
   // tsvPath: where the rows also go, tab-separated (none when empty).
-  explicit RatioReporter(std::string tsvPath) : tsvPath_(std::move(tsvPath)) {}
+  explicit RatioReporter(std::string tsvPath, bool color)
+      : benchmark::ConsoleReporter(color ? OO_Defaults : OO_Tabular),
+        tsvPath_(std::move(tsvPath)) {}
   void ReportRuns(const std::vector<Run> &runs) override;
   void Finalize() override;
 
  private:
   std::string tsvPath_;
-  std::vector<std::string> order_;                                       // row names
-  std::map<std::string, std::map<std::string, std::vector<double>>> t_;  // row -> impl -> times
+  std::vector<std::string> order_;  // row names
+  std::map<std::string, std::map<std::string, std::vector<double>>>
+      t_;  // row -> impl -> per-repetition times
 };
 
 #endif  // ZV_BENCH_RATIO_REPORTER_H

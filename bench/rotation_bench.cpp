@@ -21,7 +21,8 @@
 // Before a route is timed (or counted) its bytes are compared with ours; a
 // mismatch fails that benchmark and the program's exit status.
 //
-// Timing runs (Google Benchmark), names "<mode>/<level>/<case>/<WxH>/<angle>/<impl>":
+// Timing runs (Google Benchmark), one per case, "<mode>/<level>/<case>/<WxH>/<angle>",
+// ours and its peers called in turn within it (see Register):
 //   warm    the same buffers every iteration, our best level, libyuv unmasked
 //   cold    buffers cycled through more than three times the last-level cache
 //   capped  warm at 1920x1080, each of our levels against libyuv masked to it
@@ -41,6 +42,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
@@ -501,39 +503,59 @@ std::string Check(const Case &c, const Fn &route, Buffers &b) {
 
 enum class Mode { kWarm, kCold, kCapped };
 
+// One benchmark per case: every iteration calls ours and each peer route
+// once, in an order that rotates from one iteration to the next, timing each
+// call, so that ours and its peers share every moment of a shared
+// machine's load. The counters "ns:<impl>" hold the mean time of a call of
+// each over the repetition; the iteration time is their sum.
 void Register(Mode mode, Level level, int mask, const Size &s, const Case &c) {
   const char *modeName = mode == Mode::kWarm ? "warm" : mode == Mode::kCold ? "cold" : "capped";
-  const std::string base = std::string(modeName) + "/" + zv::rot::LevelName(level) + "/" + c.group +
-                           "/" + SizeName(s) + "/" + std::to_string(c.angle) + "/";
+  const std::string name = std::string(modeName) + "/" + zv::rot::LevelName(level) + "/" + c.group +
+                           "/" + SizeName(s) + "/" + std::to_string(c.angle);
   const size_t sets = mode == Mode::kCold ? ColdSets(s) : 1;
-  std::vector<std::pair<std::string, Route>> impls{{"ours", {"ours", false, c.ours}}};
-  for (const Route &p : c.peers) impls.push_back({p.name, p});
-  for (const auto &impl : impls) {
-    const std::string name = base + impl.first;
-    const Route route = impl.second;
-    benchmark::RegisterBenchmark(name.c_str(), [=](benchmark::State &state) {
-      UseLevel(level, mask);
-      auto &all = SetsOf(s, sets);
-      static std::set<std::string> checked;
-      if (route.name != "ours" && checked.insert(name).second) {
-        const std::string why = Check(c, route.fn, *all[0]);
+  std::vector<Route> impls{{"ours", false, c.ours}};
+  impls.insert(impls.end(), c.peers.begin(), c.peers.end());
+  benchmark::RegisterBenchmark(name.c_str(), [=](benchmark::State &state) {
+    UseLevel(level, mask);
+    auto &all = SetsOf(s, sets);
+    static std::set<std::string> checked;
+    if (checked.insert(name).second) {
+      for (size_t i = 1; i < impls.size(); ++i) {
+        const std::string why = Check(c, impls[i].fn, *all[0]);
         if (!why.empty()) {
-          fprintf(stderr, "MISMATCH %s: %s\n", name.c_str(), why.c_str());
+          fprintf(stderr, "MISMATCH %s/%s: %s\n", name.c_str(), impls[i].name.c_str(), why.c_str());
           g_mismatch = true;
           state.SkipWithError(why.c_str());
           return;
         }
       }
-      size_t k = 0;
-      for (auto _ : state) {
-        route.fn(*all[k]);
+    }
+    const size_t n = impls.size();
+    std::vector<double> total(n, 0.0);
+    size_t k = 0, first = 0;
+    for (auto _ : state) {
+      double sum = 0;
+      for (size_t j = 0; j < n; ++j) {
+        const size_t i = (first + j) % n;
+        const auto t0 = std::chrono::steady_clock::now();
+        impls[i].fn(*all[k]);
         benchmark::ClobberMemory();
+        const auto t1 = std::chrono::steady_clock::now();
+        const double dt = std::chrono::duration<double>(t1 - t0).count();
+        total[i] += dt;
+        sum += dt;
         if (++k == sets) k = 0;
       }
-      const Region r = RegionOf(*all[0], c.out);
-      state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * r.bytes));
-    });
-  }
+      state.SetIterationTime(sum);
+      if (++first == n) first = 0;
+    }
+    const double iters = static_cast<double>(state.iterations());
+    for (size_t i = 0; i < n; ++i) {
+      state.counters["ns:" + impls[i].name] = benchmark::Counter(1e9 * total[i] / iters);
+    }
+    const Region r = RegionOf(*all[0], c.out);
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * r.bytes * n));
+  })->UseManualTime();
 }
 
 // ---- Count mode ------------------------------------------------------------------
@@ -668,17 +690,16 @@ int main(int argc, char **argv) {
       }
     }
   }
-  // Medians of 5 short repetitions, interleaved in random order so that a
-  // slow spell of a shared machine spreads over all the rows, unless the
-  // command line says otherwise.
-  std::string reps = "--benchmark_repetitions=5", minTime = "--benchmark_min_time=0.05",
+  // 5 repetitions of 0.1 s, the cases in random order, unless the command
+  // line says otherwise.
+  std::string reps = "--benchmark_repetitions=5", minTime = "--benchmark_min_time=0.1",
               interleave = "--benchmark_enable_random_interleaving=true";
   if (!hasReps) args.push_back(&reps[0]);
   if (!hasMin) args.push_back(&minTime[0]);
   if (!hasInterleave) args.push_back(&interleave[0]);
   int n = static_cast<int>(args.size());
   benchmark::Initialize(&n, args.data());
-  RatioReporter reporter(ratios);
+  RatioReporter reporter(ratios, isatty(STDOUT_FILENO) != 0);
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
   if (g_mismatch)
