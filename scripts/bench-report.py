@@ -11,6 +11,9 @@
       level against libyuv unmasked) and NEON instructions, one bar per size,
       with each case's target; prints a markdown table of the worst cases.
       A PNG through matplotlib where it imports, else an SVG drawn here.
+  bench-report.py compare BEFORE.tsv AFTER.tsv
+      Both runs side by side, one table per mode and level, sizes across:
+      "before → after" per case and angle, * where over the target.
   bench-report.py mca NEON.tsv --bench BIN --plugin SO [--worst K] [--size WxH]
       For the K worst NEON cases (ratio against target), ours and the peer:
       the hot blocks of one call (qemu-insn-count's hot list, a run of 16
@@ -381,6 +384,36 @@ def mca(args):
                100 * ocov, 100 * pcov, otop))
 
 
+def compare(args):
+    before = {(r["mode"], r["level"], r["case"], r["size"], r["angle"]): r
+              for r in read_rows([args.before])}
+    after = {(r["mode"], r["level"], r["case"], r["size"], r["angle"]): r
+             for r in read_rows([args.after])}
+    keys = set(before) | set(after)
+    groups = sorted({(k[0], k[1]) for k in keys},
+                    key=lambda g: (["warm", "cold", "capped", "count"].index(g[0])
+                                   if g[0] in ["warm", "cold", "capped", "count"] else 9, g[1] == "c",
+                                   g[1]))
+
+    def cell(r):
+        if r is None:
+            return "-"
+        bad = r["target"] > 0 and r["ratio"] > r["target"]
+        return "%.2f%s" % (r["ratio"], "*" if bad else "")
+
+    for mode, level in groups:
+        sizes = sorted({k[3] for k in keys if k[:2] == (mode, level)}, key=pixels)
+        cases = sorted({(k[2], k[4]) for k in keys if k[:2] == (mode, level)},
+                       key=lambda c: case_key(*c))
+        print("\n%s, level %s: ours / peer, before → after (* over target)" % (mode, level))
+        print("| case | angle | " + " | ".join(sizes) + " |")
+        print("|---|---|" + "---|" * len(sizes))
+        for case, angle in cases:
+            cells = ["%s → %s" % (cell(before.get((mode, level, case, s, angle))),
+                                  cell(after.get((mode, level, case, s, angle)))) for s in sizes]
+            print("| %s | %d | %s |" % (case, angle, " | ".join(cells)))
+
+
 def main():
     ap = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     sub = ap.add_subparsers(dest="cmd", required=True)
@@ -395,6 +428,10 @@ def main():
     d.add_argument("--title", default="")
     d.add_argument("--worst", type=int, default=4, help="rows per panel in the worst-case table")
     d.set_defaults(fn=chart)
+    c = sub.add_parser("compare")
+    c.add_argument("before")
+    c.add_argument("after")
+    c.set_defaults(fn=compare)
     m = sub.add_parser("mca")
     m.add_argument("tsv")
     m.add_argument("--bench", required=True)
