@@ -138,6 +138,10 @@ def panels_of(rows):
     return panels
 
 
+SHORT = {"x86-64 time, warm": "x86 warm", "x86-64 time, cold": "x86 cold",
+         "AArch64 NEON, executed instructions": "NEON insns"}
+
+
 def draw_png(panels, xcases, out, title):
     import matplotlib
     matplotlib.use("Agg")
@@ -254,7 +258,7 @@ def chart(args):
                        reverse=True)[:args.worst]
         for r in worst:
             print("| %s | %s | %d | %s | %.2f | %.2f | %s |" %
-                  (name.split(" (")[0], r["case"], r["angle"], r["size"], r["ratio"], r["target"],
+                  (SHORT.get(name.split(" (")[0], name), r["case"], r["angle"], r["size"], r["ratio"], r["target"],
                    r["peer"].replace("+", " + ")))
 
 
