@@ -569,7 +569,7 @@ void Register(Mode mode, Level level, int mask, const Size &s, const Case &c) {
 // mappings go to stderr to place those blocks in the binaries.
 int CountAll(const std::vector<Size> &sizes, const std::string &filter, int calls) {
   const std::vector<Case> cases = AllCases();
-  long id = 0;
+  long id = 0, checks = 0, mismatches = 0;
   for (const Level level : Levels()) {
     for (const Size &s : sizes) {
       Buffers &b = *SetsOf(s, 1)[0];
@@ -586,7 +586,9 @@ int CountAll(const std::vector<Size> &sizes, const std::string &filter, int call
           UseLevel(level, LibyuvMask(level));
           if (r.name != "ours" && filter.empty()) {
             const std::string why = Check(c, r.fn, b);
+            ++checks;
             if (!why.empty()) {
+              ++mismatches;
               fprintf(stderr, "MISMATCH %s/%s/%s/%d/%s: %s\n", zv::rot::LevelName(level),
                       c.group.c_str(), SizeName(s).c_str(), c.angle, r.name.c_str(), why.c_str());
               g_mismatch = true;
@@ -605,6 +607,10 @@ int CountAll(const std::vector<Size> &sizes, const std::string &filter, int call
     }
   }
   fflush(stdout);
+  if (filter.empty()) {
+    fprintf(stderr, "rotation_bench: %ld libyuv routes checked against ours, %ld differ\n", checks,
+            mismatches);
+  }
   if (!filter.empty()) {
     FILE *maps = fopen("/proc/self/maps", "r");
     char line[512];
