@@ -1,6 +1,7 @@
 // Frame rotation on random geometry within the callers' limits: sizes up to
 // 160 x 160 (zero and negative included), pixel strides 1 to 3, row strides
-// with slack and of either sign, every chroma layout and angle. Each source
+// with slack and of either sign, every chroma layout (pairs whose planes'
+// row strides differ included) and angle. Each source
 // plane sits in an allocation of exactly its extent (a stray read is caught),
 // the destination between guard bytes (a stray write is caught), and the
 // result equals a per-sample reference model at every kernel level the
@@ -106,10 +107,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   const bool direct = (in.Byte() & 3) == 0;  // RotateUVPlane* on a roomier destination
 
   const Plane y = MakePlane(height, width, in.Range(1, 3), in.Range(0, 8), in.Byte() & 1, in);
-  // Chroma: planar, NV21 order, NV12 order, or two unrelated planes.
-  const uint8_t layout = in.Byte() % 4;
+  // Chroma: planar, NV21 order, NV12 order, two unrelated planes, or two
+  // planes of pixel stride 2 one byte apart whose row strides differ.
+  const uint8_t layout = in.Byte() % 5;
   Plane cr, cb, uv;
-  if (layout == 1 || layout == 2) {
+  if (layout == 4) {
+    const bool crFirst = in.Byte() & 1;
+    const int32_t rs0 = 2 * std::max(w2, 1) + 2 * in.Range(0, 4);
+    const int32_t rs1 = rs0 + 2 * in.Range(1, 4);
+    const bool flip = in.Byte() & 1;
+    Plane &lead = crFirst ? cr : cb, &next = crFirst ? cb : cr;
+    lead.rowStride = flip ? -rs0 : rs0;
+    next.rowStride = flip ? -rs1 : rs1;
+    lead.pixelStride = next.pixelStride = 2;
+    // One allocation spanning both planes, the second one byte after the first.
+    int32_t lo0, hi0, lo1, hi1;
+    Extent(h2, w2, lead.rowStride, 2, 0, &lo0, &hi0);
+    Extent(h2, w2, next.rowStride, 2, 1, &lo1, &hi1);
+    const int32_t lo = std::min(lo0, lo1), hi = std::max(hi0, hi1);
+    uv.storage = Fill(static_cast<size_t>(hi - lo + 1), in);
+    lead.base = uv.storage.get() - lo;
+    next.base = lead.base + 1;
+  } else if (layout == 1 || layout == 2) {
     uv = MakePlane(h2, w2, 2, 2 * in.Range(0, 4), in.Byte() & 1, in);
     // One allocation for both: one byte more so the second plane fits.
     int32_t lo, hi;

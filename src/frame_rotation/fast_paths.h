@@ -37,7 +37,6 @@
 
 #include <stddef.h>
 #include <stdint.h>
-#include <string.h>
 
 #include "frame_rotation/dispatch.h"
 #include "frame_rotation/layout.h"
@@ -59,8 +58,10 @@ void LumaRows(uint8_t *pDst, const uint8_t *pSrc, int32_t height, int32_t width,
               int32_t rowStride) {
   if (height < 1 || width < 1) return;
   if (rowStride == width) {
-    // Rows that follow each other with no gap are one block.
-    memcpy(pDst, pSrc, static_cast<size_t>(height) * static_cast<size_t>(width));
+    // Rows that follow each other with no gap are one block, one row of the
+    // row copy.
+    const ptrdiff_t n = ptrdiff_t{height} * width;
+    K::CopyRows(pDst, n, pSrc, n, 1, n);
     return;
   }
   K::CopyRows(pDst, width, pSrc, rowStride, height, width);
@@ -142,7 +143,8 @@ void Chroma0(const RotateFrameDesc *pDesc) {
   } else if (l.swap) {
     K::SwapPairs(d.pDstChroma, g.ds, l.pairs, d.crRowStride, g.h2, g.w2);
   } else if (g.ds == 2 * g.w2 && d.crRowStride == g.ds) {
-    memcpy(d.pDstChroma, l.pairs, static_cast<size_t>(g.h2 * g.ds));
+    const ptrdiff_t n = g.h2 * g.ds;
+    K::CopyRows(d.pDstChroma, n, l.pairs, n, 1, n);
   } else {
     K::CopyRows(d.pDstChroma, g.ds, l.pairs, d.crRowStride, g.h2, 2 * g.w2);
   }

@@ -1,12 +1,14 @@
 // Level avx2: built with -mavx2 (this file only); runs where the processor
-// reports AVX2. 256-bit luma transpose and mirror; the rest from the
-// 128-bit kernels.
+// reports AVX2. 256-bit luma transpose and row kernels; rows shorter than
+// one 256-bit vector, and the rest, from the 128-bit kernels with SSSE3's
+// byte orders.
 #if defined(__x86_64__)
 #include <immintrin.h>
 
 #include "frame_rotation/dispatch.h"
 #include "frame_rotation/fast_paths.h"
 #include "frame_rotation/kernels_128.h"
+#include "frame_rotation/order_ssse3.h"
 
 namespace zv {
 namespace rot {
@@ -14,7 +16,7 @@ namespace {
 
 using W = __m256i;
 
-inline W LoadTwo(const uint8_t *lo, const uint8_t *hi) {
+ZV_INLINE W LoadTwo(const uint8_t *lo, const uint8_t *hi) {
   return _mm256_inserti128_si256(
       _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i *>(lo))),
       _mm_loadu_si128(reinterpret_cast<const __m128i *>(hi)), 1);
@@ -25,7 +27,7 @@ inline W LoadTwo(const uint8_t *lo, const uint8_t *hi) {
 // bytes (destination rows 2k and 2k + 1 in the lane's two halves); one
 // cross-lane permute then joins the halves of both lanes into two whole
 // 16-byte destination rows.
-inline void Tile16x16(uint8_t *d, ptrdiff_t ds, const uint8_t *s, ptrdiff_t ss) {
+ZV_INLINE void Tile16x16(uint8_t *d, ptrdiff_t ds, const uint8_t *s, ptrdiff_t ss) {
   W r[8];
 #pragma GCC unroll 8
   for (ptrdiff_t k = 0; k < 8; ++k) r[k] = LoadTwo(s + k * ss, s + (k + 8) * ss);
@@ -49,41 +51,210 @@ inline void Tile16x16(uint8_t *d, ptrdiff_t ds, const uint8_t *s, ptrdiff_t ss) 
   }
 }
 
-// 32 bytes reversed: the bytes of each 16-byte lane by `reverse`, then the
-// two lanes exchanged.
-inline void Mirror32(uint8_t *d, const uint8_t *s, W reverse) {
-  const W v = _mm256_loadu_si256(reinterpret_cast<const W *>(s));
-  _mm256_storeu_si256(reinterpret_cast<W *>(d),
-                      _mm256_permute4x64_epi64(_mm256_shuffle_epi8(v, reverse), 0x4E));
+ZV_INLINE W Load32(const uint8_t *p) { return _mm256_loadu_si256(reinterpret_cast<const W *>(p)); }
+ZV_INLINE void Store32(uint8_t *p, W v) { _mm256_storeu_si256(reinterpret_cast<W *>(p), v); }
+
+// In-lane byte orders for vpshufb: each 16-byte lane reversed, its pairs
+// reversed, its pairs' bytes exchanged.
+inline W ReverseBytesInLanes() {
+  return _mm256_setr_epi8(15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0, 15, 14, 13, 12, 11,
+                          10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0);
+}
+inline W ReversePairsInLanes() {
+  return _mm256_setr_epi8(14, 15, 12, 13, 10, 11, 8, 9, 6, 7, 4, 5, 2, 3, 0, 1, 14, 15, 12, 13, 10,
+                          11, 8, 9, 6, 7, 4, 5, 2, 3, 0, 1);
+}
+inline W SwapPairBytes() {
+  return _mm256_setr_epi8(1, 0, 3, 2, 5, 4, 7, 6, 9, 8, 11, 10, 13, 12, 15, 14, 1, 0, 3, 2, 5, 4, 7,
+                          6, 9, 8, 11, 10, 13, 12, 15, 14);
 }
 
-struct Avx2 : Vec128 {
+// 32 source bytes, in-lane shuffled by `order`, then the two lanes
+// exchanged: with the in-lane reversals, the whole vector reversed.
+ZV_INLINE W Reverse32(W v, W order) {
+  return _mm256_permute4x64_epi64(_mm256_shuffle_epi8(v, order), 0x4E);
+}
+
+// 32 Cr and 32 Cb samples into 32 pairs (64 bytes). The interleave works
+// within lanes, so the 8-byte quarters are first put in the order 0 2 1 3;
+// kQuarters may fold a reversal of the quarters into the same permute.
+template <int kQuarters>
+ZV_INLINE void Interleave64(uint8_t *d, W v, W u) {
+  v = _mm256_permute4x64_epi64(v, kQuarters);
+  u = _mm256_permute4x64_epi64(u, kQuarters);
+  Store32(d, _mm256_unpacklo_epi8(v, u));
+  Store32(d + 32, _mm256_unpackhi_epi8(v, u));
+}
+constexpr int kQuarters0213 = 0xD8;
+// Lanes exchanged, then 0 2 1 3: quarters 2 0 3 1.
+constexpr int kQuarters2031 = 0x72;
+
+// A row kernel on 32-byte steps where the row has at least 32 bytes; shorter
+// rows take the 128-bit kernel `narrow`. value(s, k) is the vector for
+// destination bytes k to k + 31 of the row whose source is s.
+template <typename Value, typename Narrow>
+ZV_INLINE void Rows32(uint8_t *dst, ptrdiff_t ds, const uint8_t *src, ptrdiff_t ss, ptrdiff_t rows,
+                      ptrdiff_t n, Value value, Narrow narrow) {
+  if (n < 32) {
+    narrow();
+    return;
+  }
+  for (ptrdiff_t r = 0; r < rows; ++r, dst += ds, src += ss) {
+    Chunks<32, 2>(n, [=](ptrdiff_t k) ZV_INLINE_LAMBDA { Store32(dst + k, value(src, k)); });
+  }
+}
+
+// 16 source rows x 8 pairs into 8 destination rows of 16 pairs. load(k)
+// gives source rows k (low lane) and k + 8 (high lane) as pairs; three
+// in-lane 16-bit interleave stages transpose both lanes at once, so
+// register k is destination row k whole.
+template <typename Load>
+ZV_INLINE void PairTile16x8(uint8_t *d, ptrdiff_t ds, Load load) {
+  W r[8];
+#pragma GCC unroll 8
+  for (ptrdiff_t k = 0; k < 8; ++k) r[k] = load(k);
+#pragma GCC unroll 3
+  for (ptrdiff_t stage = 0; stage < 3; ++stage) {
+    W t[8];
+#pragma GCC unroll 4
+    for (ptrdiff_t k = 0; k < 4; ++k) {
+      t[2 * k] = _mm256_unpacklo_epi16(r[k], r[k + 4]);
+      t[2 * k + 1] = _mm256_unpackhi_epi16(r[k], r[k + 4]);
+    }
+#pragma GCC unroll 8
+    for (ptrdiff_t k = 0; k < 8; ++k) r[k] = t[k];
+  }
+#pragma GCC unroll 8
+  for (ptrdiff_t k = 0; k < 8; ++k) Store32(d + k * ds, r[k]);
+}
+
+using Narrow = Vec128With<Ssse3Order>;
+
+struct Avx2 : Narrow {
   static void TransposeBytes(uint8_t *dst, ptrdiff_t ds, const uint8_t *src, ptrdiff_t ss,
                              ptrdiff_t rows, ptrdiff_t cols) {
-    WalkTiles<16, 16>(rows, cols, kBlockBytes, [&](ptrdiff_t i, ptrdiff_t j) {
+    WalkTiles<16, 16>(rows, cols, kBlockBytes, [=](ptrdiff_t i, ptrdiff_t j) ZV_INLINE_LAMBDA {
+      FetchNextBlock<16>(src + i * ss + j, ss, j, cols, kBlockBytes, 1);
       Tile16x16(dst + j * ds + i, ds, src + i * ss + j, ss);
+    });
+  }
+
+  static void TransposePairs(uint8_t *dst, ptrdiff_t ds, const uint8_t *src, ptrdiff_t ss,
+                             ptrdiff_t rows, ptrdiff_t cols) {
+    if (rows < 16) {
+      Narrow::TransposePairs(dst, ds, src, ss, rows, cols);
+      return;
+    }
+    WalkTiles<16, 8>(rows, cols, kBlockBytes / 2, [=](ptrdiff_t i, ptrdiff_t j) ZV_INLINE_LAMBDA {
+      const uint8_t *s = src + i * ss + 2 * j;
+      FetchNextBlock<16>(s, ss, j, cols, kBlockBytes / 2, 2);
+      PairTile16x8(dst + j * ds + 2 * i, ds, [=](ptrdiff_t k) ZV_INLINE_LAMBDA {
+        return LoadTwo(s + k * ss, s + (k + 8) * ss);
+      });
+    });
+  }
+
+  static void TransposePairsSwapped(uint8_t *dst, ptrdiff_t ds, const uint8_t *src, ptrdiff_t ss,
+                                    ptrdiff_t rows, ptrdiff_t cols) {
+    if (rows < 16) {
+      Narrow::TransposePairsSwapped(dst, ds, src, ss, rows, cols);
+      return;
+    }
+    const W order = SwapPairBytes();
+    WalkTiles<16, 8>(rows, cols, kBlockBytes / 2, [=](ptrdiff_t i, ptrdiff_t j) ZV_INLINE_LAMBDA {
+      const uint8_t *s = src + i * ss + 2 * j;
+      FetchNextBlock<16>(s, ss, j, cols, kBlockBytes / 2, 2);
+      FetchNextBlock<16>(s, ss, j, cols, kBlockBytes / 2, 2);
+      PairTile16x8(dst + j * ds + 2 * i, ds, [=](ptrdiff_t k) ZV_INLINE_LAMBDA {
+        return _mm256_shuffle_epi8(LoadTwo(s + k * ss, s + (k + 8) * ss), order);
+      });
+    });
+  }
+
+  static void TransposePlanar(uint8_t *dst, ptrdiff_t ds, const uint8_t *cr, ptrdiff_t crs,
+                              const uint8_t *cb, ptrdiff_t cbs, ptrdiff_t rows, ptrdiff_t cols) {
+    if (rows < 16) {
+      Narrow::TransposePlanar(dst, ds, cr, crs, cb, cbs, rows, cols);
+      return;
+    }
+    WalkTiles<16, 8>(rows, cols, kBlockBytes / 2, [=](ptrdiff_t i, ptrdiff_t j) ZV_INLINE_LAMBDA {
+      const uint8_t *v = cr + i * crs + j, *u = cb + i * cbs + j;
+      FetchNextBlock<16>(v, crs, j, cols, kBlockBytes / 2, 1);
+      FetchNextBlock<16>(u, cbs, j, cols, kBlockBytes / 2, 1);
+      PairTile16x8(dst + j * ds + 2 * i, ds, [=](ptrdiff_t k) ZV_INLINE_LAMBDA {
+        const __m128i lo = simd::ZipLo8(simd::LoadLo(v + k * crs), simd::LoadLo(u + k * cbs));
+        const __m128i hi =
+            simd::ZipLo8(simd::LoadLo(v + (k + 8) * crs), simd::LoadLo(u + (k + 8) * cbs));
+        return _mm256_inserti128_si256(_mm256_castsi128_si256(lo), hi, 1);
+      });
     });
   }
 
   static void MirrorBytes(uint8_t *dst, ptrdiff_t ds, const uint8_t *src, ptrdiff_t ss,
                           ptrdiff_t rows, ptrdiff_t n) {
+    const W order = ReverseBytesInLanes();
+    Rows32(
+        dst, ds, src, ss, rows, n,
+        [=](const uint8_t *s, ptrdiff_t k)
+            ZV_INLINE_LAMBDA { return Reverse32(Load32(s + n - 32 - k), order); },
+        [=] { Narrow::MirrorBytes(dst, ds, src, ss, rows, n); });
+  }
+
+  static void MirrorPairs(uint8_t *dst, ptrdiff_t ds, const uint8_t *src, ptrdiff_t ss,
+                          ptrdiff_t rows, ptrdiff_t pairs) {
+    const W order = ReversePairsInLanes();
+    const ptrdiff_t n = 2 * pairs;
+    Rows32(
+        dst, ds, src, ss, rows, n,
+        [=](const uint8_t *s, ptrdiff_t k)
+            ZV_INLINE_LAMBDA { return Reverse32(Load32(s + n - 32 - k), order); },
+        [=] { Narrow::MirrorPairs(dst, ds, src, ss, rows, pairs); });
+  }
+
+  static void SwapPairs(uint8_t *dst, ptrdiff_t ds, const uint8_t *src, ptrdiff_t ss,
+                        ptrdiff_t rows, ptrdiff_t pairs) {
+    const W order = SwapPairBytes();
+    Rows32(
+        dst, ds, src, ss, rows, 2 * pairs,
+        [=](const uint8_t *s, ptrdiff_t k)
+            ZV_INLINE_LAMBDA { return _mm256_shuffle_epi8(Load32(s + k), order); },
+        [=] { Narrow::SwapPairs(dst, ds, src, ss, rows, pairs); });
+  }
+
+  static void CopyRows(uint8_t *dst, ptrdiff_t ds, const uint8_t *src, ptrdiff_t ss, ptrdiff_t rows,
+                       ptrdiff_t n) {
+    Rows32(
+        dst, ds, src, ss, rows, n,
+        [=](const uint8_t *s, ptrdiff_t k) ZV_INLINE_LAMBDA { return Load32(s + k); },
+        [=] { Narrow::CopyRows(dst, ds, src, ss, rows, n); });
+  }
+
+  static void Interleave(uint8_t *dst, ptrdiff_t ds, const uint8_t *cr, ptrdiff_t crs,
+                         const uint8_t *cb, ptrdiff_t cbs, ptrdiff_t rows, ptrdiff_t n) {
     if (n < 32) {
-      Vec128::MirrorBytes(dst, ds, src, ss, rows, n);
+      Narrow::Interleave(dst, ds, cr, crs, cb, cbs, rows, n);
       return;
     }
-    const W reverse = _mm256_setr_epi8(15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0, 15, 14,
-                                       13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0);
-    for (ptrdiff_t r = 0; r < rows; ++r, dst += ds, src += ss) {
-      ptrdiff_t k = 0;
-      for (; k + 64 <= n; k += 64) {
-        Mirror32(dst + k, src + n - 32 - k, reverse);
-        Mirror32(dst + k + 32, src + n - 64 - k, reverse);
-      }
-      // The rest: whole vectors, the last pulled back to end at the row's end.
-      for (; k < n; k += 32) {
-        const ptrdiff_t at = k < n - 32 ? k : n - 32;
-        Mirror32(dst + at, src + n - 32 - at, reverse);
-      }
+    for (ptrdiff_t r = 0; r < rows; ++r, dst += ds, cr += crs, cb += cbs) {
+      Chunks<32, 1>(n, [=](ptrdiff_t k) ZV_INLINE_LAMBDA {
+        Interleave64<kQuarters0213>(dst + 2 * k, Load32(cr + k), Load32(cb + k));
+      });
+    }
+  }
+
+  static void MirrorInterleave(uint8_t *dst, ptrdiff_t ds, const uint8_t *cr, ptrdiff_t crs,
+                               const uint8_t *cb, ptrdiff_t cbs, ptrdiff_t rows, ptrdiff_t n) {
+    if (n < 32) {
+      Narrow::MirrorInterleave(dst, ds, cr, crs, cb, cbs, rows, n);
+      return;
+    }
+    const W order = ReverseBytesInLanes();
+    for (ptrdiff_t r = 0; r < rows; ++r, dst += ds, cr += crs, cb += cbs) {
+      Chunks<32, 1>(n, [=](ptrdiff_t k) ZV_INLINE_LAMBDA {
+        const W v = _mm256_shuffle_epi8(Load32(cr + n - 32 - k), order);
+        const W u = _mm256_shuffle_epi8(Load32(cb + n - 32 - k), order);
+        Interleave64<kQuarters2031>(dst + 2 * k, v, u);
+      });
     }
   }
 };

@@ -1,15 +1,17 @@
 // Level ssse3: built with -mssse3 (this file only); runs where the
-// processor reports SSSE3.
+// processor reports SSSE3. The 128-bit kernels with pshufb for the pair
+// swap and the byte and pair reversals.
 #if defined(__x86_64__)
 #include "frame_rotation/dispatch.h"
 #include "frame_rotation/fast_paths.h"
 #include "frame_rotation/kernels_128.h"
+#include "frame_rotation/order_ssse3.h"
 
 namespace zv {
 namespace rot {
 namespace {
 
-struct Ssse3 : Vec128 {};
+using Ssse3 = Vec128With<Ssse3Order>;
 
 }  // namespace
 

@@ -8,9 +8,16 @@
 //   pairs   8 rows x 8 pairs    -> 8 destination rows of 8 pairs
 //   planar  8 rows x 8 columns of Cr and of Cb, interleaved on loading
 //           into 8 pairs a row, then as pairs
-// A row that is not a whole number of vectors ends with one vector that
-// overlaps the previous one: it rewrites a few bytes with the same values,
-// which is cheaper than a scalar tail and never leaves the row.
+// Row kernels move 64 bytes an iteration; the rest of a row takes single
+// vectors, and a row that is not a whole number of vectors ends with one
+// vector that overlaps the previous one: it rewrites a few bytes with the
+// same values, which is cheaper than a scalar tail and never leaves the row.
+// The row copy is such a loop too: for rows of a few kilobytes it moves
+// frames larger than the caches faster than memcpy. Tiles and row steps are
+// forced inline so that strides and pointers stay in registers.
+//
+// The byte-order operations (pair swap, reversals) come from a template
+// parameter, so a level with a faster shuffle (SSSE3) reuses the kernels.
 //
 // Unnamed namespace: see fast_paths.h.
 #ifndef ZV_SRC_FRAME_ROTATION_KERNELS_128_H
@@ -37,7 +44,7 @@ constexpr ptrdiff_t kBlockRows = 64, kBlockBytes = 64;
 // and overlaps its neighbour; it rewrites those bytes with the same values.
 // Requires rows >= kTileRows and cols >= kTileCols.
 template <ptrdiff_t kTileRows, ptrdiff_t kTileCols, typename Tile>
-inline void WalkTiles(ptrdiff_t rows, ptrdiff_t cols, ptrdiff_t blockCols, Tile tile) {
+ZV_INLINE void WalkTiles(ptrdiff_t rows, ptrdiff_t cols, ptrdiff_t blockCols, Tile tile) {
   for (ptrdiff_t bi = 0; bi < rows; bi += kBlockRows) {
     const ptrdiff_t iEnd = bi + kBlockRows < rows ? bi + kBlockRows : rows;
     for (ptrdiff_t bj = 0; bj < cols; bj += blockCols) {
@@ -52,13 +59,27 @@ inline void WalkTiles(ptrdiff_t rows, ptrdiff_t cols, ptrdiff_t blockCols, Tile 
   }
 }
 
+// At the first tile of a block's column, the tile's source rows are fetched
+// one block further right. A block reads 64 rows, more streams than the
+// hardware prefetchers follow, so a transpose of a frame larger than the
+// caches otherwise waits on memory at every block. Only addresses of
+// samples are formed: nothing past the last block. `s` is the tile's first
+// source byte, j its first column, columns `bytes` wide.
+template <ptrdiff_t kRows>
+ZV_INLINE void FetchNextBlock(const uint8_t *s, ptrdiff_t ss, ptrdiff_t j, ptrdiff_t cols,
+                              ptrdiff_t blockCols, ptrdiff_t bytes) {
+  if (j % blockCols != 0 || j + blockCols >= cols) return;
+#pragma GCC unroll 16
+  for (ptrdiff_t k = 0; k < kRows; ++k) __builtin_prefetch(s + blockCols * bytes + k * ss);
+}
+
 struct ByteLanes {
-  static V Lo(V a, V b) { return simd::ZipLo8(a, b); }
-  static V Hi(V a, V b) { return simd::ZipHi8(a, b); }
+  static ZV_INLINE V Lo(V a, V b) { return simd::ZipLo8(a, b); }
+  static ZV_INLINE V Hi(V a, V b) { return simd::ZipHi8(a, b); }
 };
 struct PairLanes {
-  static V Lo(V a, V b) { return simd::ZipLo16(a, b); }
-  static V Hi(V a, V b) { return simd::ZipHi16(a, b); }
+  static ZV_INLINE V Lo(V a, V b) { return simd::ZipLo16(a, b); }
+  static ZV_INLINE V Hi(V a, V b) { return simd::ZipHi16(a, b); }
 };
 
 // One stage of the perfect-shuffle network: register k and k + 4
@@ -66,7 +87,7 @@ struct PairLanes {
 // 8 x 8 tile of pairs; three on bytes turn 8 rows of 16 bytes into 16 rows
 // of 8 (row 2k in the low half of register k, row 2k + 1 in the high half).
 template <typename Lanes>
-inline void ShuffleStage(V r[8]) {
+ZV_INLINE void ShuffleStage(V r[8]) {
   const V t0 = Lanes::Lo(r[0], r[4]), t1 = Lanes::Hi(r[0], r[4]);
   const V t2 = Lanes::Lo(r[1], r[5]), t3 = Lanes::Hi(r[1], r[5]);
   const V t4 = Lanes::Lo(r[2], r[6]), t5 = Lanes::Hi(r[2], r[6]);
@@ -82,14 +103,14 @@ inline void ShuffleStage(V r[8]) {
 }
 
 template <typename Lanes>
-inline void Shuffle(V r[8]) {
+ZV_INLINE void Shuffle(V r[8]) {
   ShuffleStage<Lanes>(r);
   ShuffleStage<Lanes>(r);
   ShuffleStage<Lanes>(r);
 }
 
 template <typename Load>
-inline void LoadRows(V r[8], Load load) {
+ZV_INLINE void LoadRows(V r[8], Load load) {
   r[0] = load(0);
   r[1] = load(1);
   r[2] = load(2);
@@ -100,7 +121,7 @@ inline void LoadRows(V r[8], Load load) {
   r[7] = load(7);
 }
 
-inline void StoreRows(uint8_t *d, ptrdiff_t ds, const V r[8]) {
+ZV_INLINE void StoreRows(uint8_t *d, ptrdiff_t ds, const V r[8]) {
   simd::Store(d, r[0]);
   simd::Store(d + ds, r[1]);
   simd::Store(d + 2 * ds, r[2]);
@@ -113,17 +134,33 @@ inline void StoreRows(uint8_t *d, ptrdiff_t ds, const V r[8]) {
 
 constexpr ptrdiff_t kVec = 16;
 
-// Calls step(k) for k = 0, 16, 32, ... with the last k pulled back to n - 16.
-template <typename Step>
-inline void Chunks(ptrdiff_t n, Step step) {
-  for (ptrdiff_t k = 0; k < n; k += kVec) step(k < n - kVec ? k : n - kVec);
+// Calls step(k) for k = 0, kStep, 2 kStep, ... over a row of n >= kStep
+// bytes: kUnroll steps an iteration, then single steps, then one step pulled
+// back to end at n - kStep.
+template <ptrdiff_t kStep, int kUnroll, typename Step>
+ZV_INLINE void Chunks(ptrdiff_t n, Step step) {
+  ptrdiff_t k = 0;
+  for (; k + kUnroll * kStep <= n; k += kUnroll * kStep) {
+#pragma GCC unroll 4
+    for (int u = 0; u < kUnroll; ++u) step(k + u * kStep);
+  }
+  for (; k + kStep <= n; k += kStep) step(k);
+  if (k < n) step(n - kStep);
 }
 
+// The byte-order operations of SSE2 and NEON (simd.h).
+struct BaseOrder {
+  static ZV_INLINE V Swap16(V v) { return simd::Swap16(v); }
+  static ZV_INLINE V Reverse16(V v) { return simd::Reverse16(v); }
+  static ZV_INLINE V Reverse8(V v) { return simd::Reverse8(v); }
+};
+
 template <typename SwapBytes>
-inline void TransposePairsWith(uint8_t *dst, ptrdiff_t ds, const uint8_t *src, ptrdiff_t ss,
-                               ptrdiff_t rows, ptrdiff_t cols, SwapBytes swapBytes) {
-  WalkTiles<8, 8>(rows, cols, kBlockBytes / 2, [&](ptrdiff_t i, ptrdiff_t j) {
+ZV_INLINE void TransposePairsWith(uint8_t *dst, ptrdiff_t ds, const uint8_t *src, ptrdiff_t ss,
+                                  ptrdiff_t rows, ptrdiff_t cols, SwapBytes swapBytes) {
+  WalkTiles<8, 8>(rows, cols, kBlockBytes / 2, [=](ptrdiff_t i, ptrdiff_t j) ZV_INLINE_LAMBDA {
     const uint8_t *s = src + i * ss + 2 * j;
+    FetchNextBlock<8>(s, ss, j, cols, kBlockBytes / 2, 2);
     V r[8];
     LoadRows(r, [&](ptrdiff_t k) { return swapBytes(simd::Load(s + k * ss)); });
     Shuffle<PairLanes>(r);
@@ -131,13 +168,17 @@ inline void TransposePairsWith(uint8_t *dst, ptrdiff_t ds, const uint8_t *src, p
   });
 }
 
-struct Vec128 {
+// The kernel set of fast_paths.h on 128-bit vectors, with the byte-order
+// operations of Order.
+template <typename Order>
+struct Vec128With {
   static constexpr ptrdiff_t kByteTile = 16, kPairTile = 8, kPlanarTile = 8;
 
   static void TransposeBytes(uint8_t *dst, ptrdiff_t ds, const uint8_t *src, ptrdiff_t ss,
                              ptrdiff_t rows, ptrdiff_t cols) {
-    WalkTiles<16, 16>(rows, cols, kBlockBytes, [&](ptrdiff_t i, ptrdiff_t j) {
+    WalkTiles<16, 16>(rows, cols, kBlockBytes, [=](ptrdiff_t i, ptrdiff_t j) ZV_INLINE_LAMBDA {
       const uint8_t *s = src + i * ss + j;
+      FetchNextBlock<16>(s, ss, j, cols, kBlockBytes, 1);
       V a[8], b[8];
       LoadRows(a, [&](ptrdiff_t k) { return simd::Load(s + k * ss); });
       Shuffle<ByteLanes>(a);
@@ -154,18 +195,21 @@ struct Vec128 {
 
   static void TransposePairs(uint8_t *dst, ptrdiff_t ds, const uint8_t *src, ptrdiff_t ss,
                              ptrdiff_t rows, ptrdiff_t cols) {
-    TransposePairsWith(dst, ds, src, ss, rows, cols, [](V v) { return v; });
+    TransposePairsWith(dst, ds, src, ss, rows, cols, [](V v) ZV_INLINE_LAMBDA { return v; });
   }
 
   static void TransposePairsSwapped(uint8_t *dst, ptrdiff_t ds, const uint8_t *src, ptrdiff_t ss,
                                     ptrdiff_t rows, ptrdiff_t cols) {
-    TransposePairsWith(dst, ds, src, ss, rows, cols, [](V v) { return simd::Swap16(v); });
+    TransposePairsWith(dst, ds, src, ss, rows, cols,
+                       [](V v) ZV_INLINE_LAMBDA { return Order::Swap16(v); });
   }
 
   static void TransposePlanar(uint8_t *dst, ptrdiff_t ds, const uint8_t *cr, ptrdiff_t crs,
                               const uint8_t *cb, ptrdiff_t cbs, ptrdiff_t rows, ptrdiff_t cols) {
-    WalkTiles<8, 8>(rows, cols, kBlockBytes / 2, [&](ptrdiff_t i, ptrdiff_t j) {
+    WalkTiles<8, 8>(rows, cols, kBlockBytes / 2, [=](ptrdiff_t i, ptrdiff_t j) ZV_INLINE_LAMBDA {
       const uint8_t *v = cr + i * crs + j, *u = cb + i * cbs + j;
+      FetchNextBlock<8>(v, crs, j, cols, kBlockBytes / 2, 1);
+      FetchNextBlock<8>(u, cbs, j, cols, kBlockBytes / 2, 1);
       V r[8];
       LoadRows(r, [&](ptrdiff_t k) {
         return simd::ZipLo8(simd::LoadLo(v + k * crs), simd::LoadLo(u + k * cbs));
@@ -177,15 +221,23 @@ struct Vec128 {
 
   static void CopyRows(uint8_t *dst, ptrdiff_t ds, const uint8_t *src, ptrdiff_t ss, ptrdiff_t rows,
                        ptrdiff_t n) {
-    for (ptrdiff_t r = 0; r < rows; ++r) memcpy(dst + r * ds, src + r * ss, static_cast<size_t>(n));
+    if (n < kVec) {
+      for (ptrdiff_t r = 0; r < rows; ++r)
+        memcpy(dst + r * ds, src + r * ss, static_cast<size_t>(n));
+      return;
+    }
+    for (ptrdiff_t r = 0; r < rows; ++r, dst += ds, src += ss) {
+      Chunks<kVec, 4>(
+          n, [=](ptrdiff_t k) ZV_INLINE_LAMBDA { simd::Store(dst + k, simd::Load(src + k)); });
+    }
   }
 
   static void MirrorBytes(uint8_t *dst, ptrdiff_t ds, const uint8_t *src, ptrdiff_t ss,
                           ptrdiff_t rows, ptrdiff_t n) {
     for (ptrdiff_t r = 0; r < rows; ++r, dst += ds, src += ss) {
       if (n >= kVec) {
-        Chunks(n, [&](ptrdiff_t k) {
-          simd::Store(dst + k, simd::Reverse8(simd::Load(src + n - kVec - k)));
+        Chunks<kVec, 4>(n, [=](ptrdiff_t k) ZV_INLINE_LAMBDA {
+          simd::Store(dst + k, Order::Reverse8(simd::Load(src + n - kVec - k)));
         });
         continue;
       }
@@ -198,8 +250,8 @@ struct Vec128 {
     const ptrdiff_t n = 2 * pairs;
     for (ptrdiff_t r = 0; r < rows; ++r, dst += ds, src += ss) {
       if (n >= kVec) {
-        Chunks(n, [&](ptrdiff_t k) {
-          simd::Store(dst + k, simd::Reverse16(simd::Load(src + n - kVec - k)));
+        Chunks<kVec, 4>(n, [=](ptrdiff_t k) ZV_INLINE_LAMBDA {
+          simd::Store(dst + k, Order::Reverse16(simd::Load(src + n - kVec - k)));
         });
         continue;
       }
@@ -215,7 +267,9 @@ struct Vec128 {
     const ptrdiff_t n = 2 * pairs;
     for (ptrdiff_t r = 0; r < rows; ++r, dst += ds, src += ss) {
       if (n >= kVec) {
-        Chunks(n, [&](ptrdiff_t k) { simd::Store(dst + k, simd::Swap16(simd::Load(src + k))); });
+        Chunks<kVec, 4>(n, [=](ptrdiff_t k) ZV_INLINE_LAMBDA {
+          simd::Store(dst + k, Order::Swap16(simd::Load(src + k)));
+        });
         continue;
       }
       for (ptrdiff_t k = 0; k < n; k += 2) {
@@ -229,7 +283,7 @@ struct Vec128 {
                          const uint8_t *cb, ptrdiff_t cbs, ptrdiff_t rows, ptrdiff_t n) {
     for (ptrdiff_t r = 0; r < rows; ++r, dst += ds, cr += crs, cb += cbs) {
       if (n >= kVec) {
-        Chunks(n, [&](ptrdiff_t k) {
+        Chunks<kVec, 2>(n, [=](ptrdiff_t k) ZV_INLINE_LAMBDA {
           const V v = simd::Load(cr + k), u = simd::Load(cb + k);
           simd::Store(dst + 2 * k, simd::ZipLo8(v, u));
           simd::Store(dst + 2 * k + kVec, simd::ZipHi8(v, u));
@@ -247,9 +301,9 @@ struct Vec128 {
                                const uint8_t *cb, ptrdiff_t cbs, ptrdiff_t rows, ptrdiff_t n) {
     for (ptrdiff_t r = 0; r < rows; ++r, dst += ds, cr += crs, cb += cbs) {
       if (n >= kVec) {
-        Chunks(n, [&](ptrdiff_t k) {
-          const V v = simd::Reverse8(simd::Load(cr + n - kVec - k));
-          const V u = simd::Reverse8(simd::Load(cb + n - kVec - k));
+        Chunks<kVec, 2>(n, [=](ptrdiff_t k) ZV_INLINE_LAMBDA {
+          const V v = Order::Reverse8(simd::Load(cr + n - kVec - k));
+          const V u = Order::Reverse8(simd::Load(cb + n - kVec - k));
           simd::Store(dst + 2 * k, simd::ZipLo8(v, u));
           simd::Store(dst + 2 * k + kVec, simd::ZipHi8(v, u));
         });
@@ -262,6 +316,8 @@ struct Vec128 {
     }
   }
 };
+
+using Vec128 = Vec128With<BaseOrder>;
 
 }  // namespace
 }  // namespace rot

@@ -11,7 +11,7 @@ namespace zv {
 namespace rot {
 // Unnamed: the per-level translation units include this header with their
 // own code-generation flags, and no copy built for one level may be linked
-// into another (see isa_kernels.h).
+// into another (see fast_paths.h).
 namespace {
 
 enum class ChromaKind : uint8_t {

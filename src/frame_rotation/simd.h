@@ -18,6 +18,11 @@
 #error "simd.h needs SSE2 or NEON"
 #endif
 
+// Forced inlining for the kernels' small helpers and lambdas: an out-of-line
+// tile would reload its strides from memory for every store.
+#define ZV_INLINE inline __attribute__((always_inline))
+#define ZV_INLINE_LAMBDA __attribute__((always_inline))
+
 namespace zv {
 namespace simd {
 namespace {

@@ -2,6 +2,7 @@
 // chroma layout runs without the heap (buffers are made before counting).
 #include <vector>
 
+#include "../frame_rotation/frame_desc.h"
 #include "no_allocation_fixture.h"
 
 namespace {
@@ -11,28 +12,14 @@ TEST_F(NoAllocation, FrameRotation) {
   std::vector<uint8_t> y(kW * kH, 1), u(kW * kH / 4, 2), v(kW * kH / 4, 3);
   std::vector<uint8_t> nv21(kW * kH * 2, 0);  // 2 x semi-planar chroma pairs, interleaved
   std::vector<uint8_t> uv(kW * kH / 2, 4);
+  const rotation_test::Plane luma{y.data(), 1, kW};
   auto planar = [&] {
-    RotateFrameDesc d{};
-    d.height = kH;
-    d.width = kW;
-    d.pSrcY = y.data();
-    d.yPixelStride = 1;
-    d.yRowStride = kW;
-    d.pSrcCr = v.data();
-    d.crPixelStride = 1;
-    d.crRowStride = kW / 2;
-    d.pSrcCb = u.data();
-    d.cbPixelStride = 1;
-    d.cbRowStride = kW / 2;
-    return d;
+    return rotation_test::FrameDesc(
+        kH, kW, luma, rotation_test::PlanarChroma(v.data(), kW / 2, u.data(), kW / 2));
   };
   auto semiPlanar = [&] {  // NV12 order: Cb at even bytes, so no shortcut applies
-    RotateFrameDesc d = planar();
-    d.pSrcCb = uv.data();
-    d.pSrcCr = uv.data() + 1;
-    d.cbPixelStride = d.crPixelStride = 2;
-    d.cbRowStride = d.crRowStride = kW;
-    return d;
+    return rotation_test::FrameDesc(kH, kW, luma,
+                                    rotation_test::PairChroma(uv.data(), kW, /*crFirst=*/false));
   };
   std::vector<NamedCall> calls;
   for (int32_t angle : {0, 90, 180, 270, 45}) {

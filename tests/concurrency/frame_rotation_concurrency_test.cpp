@@ -5,6 +5,7 @@
 
 #include "concurrency/stress.h"
 #include "fakes/library_fixture.h"
+#include "frame_rotation/frame_desc.h"
 #include "zvlog/trace_records.h"
 
 namespace {
@@ -17,18 +18,9 @@ struct Frame {
   int32_t height, width, angle;
   std::vector<uint8_t> y, uv, out;
   RotateFrameDesc Desc() const {
-    RotateFrameDesc d{};
-    d.height = height;
-    d.width = width;
-    d.pSrcY = y.data();
-    d.yPixelStride = 1;
-    d.yRowStride = width + 3;
     const int32_t w2 = (width + 1) / 2;
-    d.pSrcCb = uv.data();
-    d.pSrcCr = uv.data() + 1;
-    d.cbPixelStride = d.crPixelStride = 2;
-    d.cbRowStride = d.crRowStride = 2 * w2 + 2;
-    return d;
+    return rotation_test::FrameDesc(height, width, {y.data(), 1, width + 3},
+                                    rotation_test::PairChroma(uv.data(), 2 * w2 + 2, false));
   }
   explicit Frame(int t)
       : height(8 + 2 * t + t % 2),

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "frame_rotation/frame_desc.h"
 #include "zvutils.h"
 
 namespace rotation_test {
@@ -25,7 +26,7 @@ enum class Layout {
   kCr1Cb2,     // Cr planar, Cb with pixel stride 2
 };
 
-// Owns the source bytes; fills the chroma fields of a record. Bytes that
+// Owns the source bytes; gives the chroma planes of a record. Bytes that
 // are not samples hold 0xEE. Rows carry `rowPad` bytes of padding.
 class ChromaSource {
  public:
@@ -56,14 +57,7 @@ class ChromaSource {
     cbRs_ = shared ? crRs : cbRs;
   }
 
-  void Describe(RotateFrameDesc *d) const {
-    d->pSrcCr = crBase_;
-    d->crPixelStride = crPs_;
-    d->crRowStride = crRs_;
-    d->pSrcCb = cbBase_;
-    d->cbPixelStride = cbPs_;
-    d->cbRowStride = cbRs_;
-  }
+  Chroma Planes() const { return {{crBase_, crPs_, crRs_}, {cbBase_, cbPs_, cbRs_}}; }
 
  private:
   int32_t h2_, w2_;

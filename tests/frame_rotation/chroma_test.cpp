@@ -13,6 +13,7 @@
 
 namespace {
 
+using rotation_test::ChromaDesc;
 using rotation_test::ChromaSource;
 using rotation_test::Layout;
 using rotation_test::U;
@@ -64,13 +65,10 @@ TEST_F(ChromaTest, WorkedExampleAtEveryAngle) {
       {{{1, 2}, {1, 1}, {1, 0}}, {{0, 2}, {0, 1}, {0, 0}}},
       {{{0, 2}, {1, 2}}, {{0, 1}, {1, 1}}, {{0, 0}, {1, 0}}},
   };
-  RotateFrameDesc d{};
-  d.height = 4;
-  d.width = 6;
   for (Layout layout :
        {Layout::kSeparate2, Layout::kNv12, Layout::kCr1Cb2, Layout::kPlanar, Layout::kNv21}) {
-    ChromaSource src(layout, d.height, d.width);
-    src.Describe(&d);
+    const ChromaSource src(layout, 4, 6);
+    const RotateFrameDesc d = ChromaDesc(4, 6, src.Planes());
     for (size_t k = 0; k < 4; ++k) {
       SCOPED_TRACE("layout " + std::to_string(static_cast<int>(layout)) + " angle " +
                    std::to_string(kAngles[k].angle));
@@ -93,11 +91,8 @@ TEST_F(ChromaTest, OddSizesRoundTheHalfSizeUp) {
   // 1 x 1 (one pair), 5 x 3 (3 rows of 2 pairs unturned), 3 x 5, 7 x 1.
   const int32_t sizes[][2] = {{1, 1}, {5, 3}, {3, 5}, {7, 1}, {2, 9}};
   for (const auto &s : sizes) {
-    RotateFrameDesc d{};
-    d.height = s[0];
-    d.width = s[1];
-    ChromaSource src(Layout::kNv12, d.height, d.width);
-    src.Describe(&d);
+    const ChromaSource src(Layout::kNv12, s[0], s[1]);
+    const RotateFrameDesc d = ChromaDesc(s[0], s[1], src.Planes());
     for (const auto &a : kAngles) {
       SCOPED_TRACE(std::to_string(s[0]) + "x" + std::to_string(s[1]) + " angle " +
                    std::to_string(a.angle));
@@ -112,11 +107,8 @@ TEST_F(ChromaTest, OddSizesRoundTheHalfSizeUp) {
 }
 
 TEST_F(ChromaTest, EveryOtherAngleIsUnturned) {
-  RotateFrameDesc d{};
-  d.height = 4;
-  d.width = 6;
-  ChromaSource src(Layout::kSeparate2, d.height, d.width);
-  src.Describe(&d);
+  const ChromaSource src(Layout::kSeparate2, 4, 6);
+  const RotateFrameDesc d = ChromaDesc(4, 6, src.Planes());
   const auto unturned = Expected(ExpectedRows(0, 4, 6), 6);
   for (int32_t angle : {0, 45, 360, -90, -270, 1, 89, 540}) {
     SCOPED_TRACE(angle);
@@ -152,15 +144,9 @@ TEST_F(ChromaTest, LayoutTestsInOrderWithTheirTraces) {
     for (int32_t angle : {0, 90, 180, 270, 45}) {
       SCOPED_TRACE(std::string(c.name) + " angle " + std::to_string(angle));
       StartLogging(0x10, /*mirror=*/true);
-      RotateFrameDesc d{};
-      d.height = 2;
-      d.width = 4;
-      d.pSrcCr = src.data() + 8;
-      d.pSrcCb = d.pSrcCr + c.cbMinusCr;
-      d.crPixelStride = c.crPs;
-      d.cbPixelStride = c.cbPs;
-      d.crRowStride = c.crRs;
-      d.cbRowStride = c.cbRs;
+      const uint8_t *cr = src.data() + 8;
+      const RotateFrameDesc d =
+          ChromaDesc(2, 4, {{cr, c.crPs, c.crRs}, {cr + c.cbMinusCr, c.cbPs, c.cbRs}});
       const bool quarter = angle == 90 || angle == 270;
       const size_t rows = quarter ? 2 : 1;
       const int32_t stride = quarter ? 2 : 4;
@@ -182,11 +168,8 @@ TEST_F(ChromaTest, LayoutTestsInOrderWithTheirTraces) {
 
 TEST_F(ChromaTest, HalfTurnTracesWidthAndHeightAfterTheLayoutTrace) {
   StartLogging(0x10, /*mirror=*/true);
-  RotateFrameDesc d{};
-  d.height = 4;
-  d.width = 6;
-  ChromaSource src(Layout::kNv12, d.height, d.width);
-  src.Describe(&d);
+  const ChromaSource src(Layout::kNv12, 4, 6);
+  const RotateFrameDesc d = ChromaDesc(4, 6, src.Planes());
   Rotate(d, 2, 6, [](const RotateFrameDesc *p) { RotateUVPlane(p, 180); });
   EXPECT_EQ(Lines(),
             (std::vector<std::string>{"H263 RoatateUVPlane:NV21 : Generic data copying into NV21",
@@ -211,13 +194,8 @@ TEST_F(ChromaTest, EmptyFrameWritesNothingButStillTraces) {
   const int32_t sizes[][2] = {{0, 6}, {4, 0}, {-3, 6}, {4, -1}};
   for (const auto &s : sizes) {
     fake::Reset();
-    RotateFrameDesc d{};
-    d.height = s[0];
-    d.width = s[1];
-    d.pSrcCr = src.data();
-    d.pSrcCb = src.data() + 32;
-    d.crPixelStride = d.cbPixelStride = 2;
-    d.crRowStride = d.cbRowStride = 12;
+    const RotateFrameDesc d =
+        ChromaDesc(s[0], s[1], {{src.data(), 2, 12}, {src.data() + 32, 2, 12}});
     for (const auto &a : kAngles) {
       EXPECT_EQ(Rotate(d, 4, 16, a.fn), std::vector<uint8_t>(64, kFill));
     }
@@ -246,13 +224,7 @@ TEST_F(ChromaTest, ReadsNoByteOutsideEitherPlane) {
         cb.data()[r * rs + c * ps] = U(r, c);
       }
     }
-    RotateFrameDesc d{};
-    d.height = height;
-    d.width = width;
-    d.pSrcCr = cr.data();
-    d.pSrcCb = cb.data();
-    d.crPixelStride = d.cbPixelStride = ps;
-    d.crRowStride = d.cbRowStride = rs;
+    const RotateFrameDesc d = ChromaDesc(height, width, {{cr.data(), ps, rs}, {cb.data(), ps, rs}});
     for (const auto &a : kAngles) {
       SCOPED_TRACE(a.angle);
       const Rows rows = ExpectedRows(a.angle, height, width);

@@ -47,14 +47,7 @@ class DriverTest : public LibraryTest {
   }
 
   RotateFrameDesc Desc(const ChromaSource &chroma) const {
-    RotateFrameDesc d{};
-    d.height = kHeight;
-    d.width = kWidth;
-    d.pSrcY = luma_.data();
-    d.yPixelStride = yPs_;
-    d.yRowStride = yRs_;
-    chroma.Describe(&d);
-    return d;
+    return rotation_test::FrameDesc(kHeight, kWidth, {luma_.data(), yPs_, yRs_}, chroma.Planes());
   }
 
   static std::vector<uint8_t> ExpectedLuma(int32_t angle) {

@@ -11,15 +11,18 @@
 // functions on every host. Replay a failure with ZV_ROTATION_SEED=<printed
 // seed>.
 #include <gtest/gtest.h>
+#include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <time.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "fakes/guarded_buffer.h"
+#include "frame_rotation/frame_desc.h"
 #include "frame_rotation/kernel_levels.h"
 #include "frame_rotation/rotate_ref.h"
 #include "frame_rotation/rotation_twins.h"
@@ -28,6 +31,10 @@
 namespace {
 
 using RotationFastPaths = rotation_test::AtEveryLevel;
+using rotation_test::Chroma;
+using rotation_test::ChromaDesc;
+using rotation_test::FrameDesc;
+using rotation_test::PairChroma;
 using test_support::GuardedBuffer;
 using zv::rot::kTwinsByAngle;
 using zv::rot::LumaFn;
@@ -204,9 +211,9 @@ const char *Name(Layout l) {
   }
 }
 
-// Fills the chroma fields of `d` for h2 x w2 chroma samples in `layout`.
-void PlaceChroma(RotateFrameDesc *d, Layout layout, int32_t h2, int32_t w2, bool negative,
-                 bool crAtGuard, Arenas &arenas, Rng &rng) {
+// Chroma planes of h2 x w2 random samples in `layout`.
+Chroma PlaceChroma(Layout layout, int32_t h2, int32_t w2, bool negative, bool crAtGuard,
+                   Arenas &arenas, Rng &rng) {
   auto plane = [&](int32_t ps, int32_t rsAbs, bool atEnd, size_t extra) {
     const size_t span = static_cast<size_t>((h2 - 1) * rsAbs + (w2 - 1) * ps + 1) + extra;
     return arenas.Place(span, atEnd, rng);
@@ -218,12 +225,7 @@ void PlaceChroma(RotateFrameDesc *d, Layout layout, int32_t h2, int32_t w2, bool
   if (layout == Layout::kNv21Pairs || layout == Layout::kNv12Pairs) {
     const int32_t rs = 2 * w2 + rng.Below(3) * (1 + rng.Below(20));
     const uint8_t *p = start(plane(2, rs, crAtGuard, 1), rs);
-    const bool crFirst = layout == Layout::kNv21Pairs;
-    d->pSrcCr = crFirst ? p : p + 1;
-    d->pSrcCb = crFirst ? p + 1 : p;
-    d->crPixelStride = d->cbPixelStride = 2;
-    d->crRowStride = d->cbRowStride = sign * rs;
-    return;
+    return PairChroma(p, sign * rs, /*crFirst=*/layout == Layout::kNv21Pairs);
   }
   const int32_t crPs = layout == Layout::kPlanar || layout == Layout::kCr1Cb2 ? 1
                        : layout == Layout::kStride3                           ? 3
@@ -240,12 +242,7 @@ void PlaceChroma(RotateFrameDesc *d, Layout layout, int32_t h2, int32_t w2, bool
   const bool crFirst = atEnd != crAtGuard;  // the plane flush at the end comes second
   const uint8_t *cr = crFirst ? both : both + cbSpan + 7;
   const uint8_t *cb = crFirst ? both + crSpan + 7 : both;
-  d->pSrcCr = start(cr, crRs);
-  d->pSrcCb = start(cb, cbRs);
-  d->crPixelStride = crPs;
-  d->cbPixelStride = cbPs;
-  d->crRowStride = sign * crRs;
-  d->cbRowStride = sign * cbRs;
+  return {{start(cr, crRs), crPs, sign * crRs}, {start(cb, cbRs), cbPs, sign * cbRs}};
 }
 
 TEST_P(RotationFastPaths, ChromaMatchesReference) {
@@ -263,13 +260,13 @@ TEST_P(RotationFastPaths, ChromaMatchesReference) {
         const bool fastLayout = layout == Layout::kNv21Pairs || layout == Layout::kNv12Pairs ||
                                 layout == Layout::kPlanar;
         if (!fastLayout && rng.Below(6) != 0) continue;
-        RotateFrameDesc d{};
         // Odd luma sizes round up to the same chroma size.
-        d.height = 2 * h2 - rng.Below(2);
-        d.width = 2 * w2 - rng.Below(2);
+        const int32_t height = 2 * h2 - rng.Below(2);
+        const int32_t width = 2 * w2 - rng.Below(2);
         const bool negative = rng.Below(3) == 0;
         ++run;
-        PlaceChroma(&d, layout, h2, w2, negative, run % 2 == 0, arenas, rng);
+        const RotateFrameDesc d = ChromaDesc(
+            height, width, PlaceChroma(layout, h2, w2, negative, run % 2 == 0, arenas, rng));
         for (const auto &t : kTwinsByAngle) {
           const int32_t rows = t.quarterTurn ? w2 : h2, pairs = t.quarterTurn ? h2 : w2;
           const int32_t pad = rng.Below(2) == 0 ? 0 : 1 + rng.Below(17);
@@ -312,23 +309,13 @@ TEST_P(RotationFastPaths, FrameMatchesReference) {
           const int32_t h2 = (h + 1) / 2, w2 = (w + 1) / 2;
           const int32_t yPs = rng.Below(4) == 0 ? 2 : 1;
           const int32_t yRs = w * yPs + rng.Below(2) * 8;
-          RotateFrameDesc d{};
-          d.height = h;
-          d.width = w;
-          d.pSrcY = arenas.Place(static_cast<size_t>((h - 1) * yRs + (w - 1) * yPs + 1),
-                                 ++run % 2 == 0, rng);
-          d.yPixelStride = yPs;
-          d.yRowStride = yRs;
-          RotateFrameDesc chroma{};
+          const uint8_t *y = arenas.Place(static_cast<size_t>((h - 1) * yRs + (w - 1) * yPs + 1),
+                                          ++run % 2 == 0, rng);
           // The chroma in arenas of its own, so that luma and chroma can both
           // sit against a guard page.
-          PlaceChroma(&chroma, layout, h2, w2, false, run % 2 == 1, chromaArenas, rng);
-          d.pSrcCr = chroma.pSrcCr;
-          d.pSrcCb = chroma.pSrcCb;
-          d.crPixelStride = chroma.crPixelStride;
-          d.cbPixelStride = chroma.cbPixelStride;
-          d.crRowStride = chroma.crRowStride;
-          d.cbRowStride = chroma.cbRowStride;
+          const RotateFrameDesc d =
+              FrameDesc(h, w, {y, yPs, yRs},
+                        PlaceChroma(layout, h2, w2, false, run % 2 == 1, chromaArenas, rng));
 
           const size_t lumaBytes = static_cast<size_t>(h * w);
           Dest dst(lumaBytes + 2 * static_cast<size_t>(h2 * w2));
@@ -361,6 +348,106 @@ TEST_P(RotationFastPaths, FrameMatchesReference) {
     }
   }
   EXPECT_EQ(failures.count, 0);
+}
+
+// ---- layouts that only look like pairs -------------------------------------
+
+// Two planes of pixel stride 2, one byte apart, whose row strides differ:
+// only their first rows interleave, so no pair kernel may take them, and
+// RotateUVPlane must not take the Cr-first order for chroma that is already
+// NV21.
+TEST_P(RotationFastPaths, PlanesOneByteApartWithUnequalRowStrides) {
+  Rng rng(Seed() ^ 0x1B);
+  constexpr int32_t h2 = 12, w2 = 18;  // past one pair tile each way
+  std::vector<uint8_t> bytes(static_cast<size_t>((h2 - 1) * 48 + 2 * w2 + 1));
+  rng.Fill(bytes.data(), bytes.size());
+  Failures failures;
+  for (bool crFirst : {true, false}) {
+    for (const auto &strides : {std::make_pair(40, 48), std::make_pair(48, 40)}) {
+      const uint8_t *first = bytes.data(), *second = bytes.data() + 1;
+      const Chroma chroma = crFirst
+                                ? Chroma{{first, 2, strides.first}, {second, 2, strides.second}}
+                                : Chroma{{second, 2, strides.first}, {first, 2, strides.second}};
+      const RotateFrameDesc d = ChromaDesc(2 * h2, 2 * w2, chroma);
+      for (const auto &t : kTwinsByAngle) {
+        const int32_t rows = t.quarterTurn ? w2 : h2, pairs = t.quarterTurn ? h2 : w2;
+        const int32_t ds = 2 * pairs + 6;
+        const std::string what = std::string(crFirst ? "Cr" : "Cb") + " first, row strides " +
+                                 std::to_string(strides.first) + "/" +
+                                 std::to_string(strides.second) + " angle " +
+                                 std::to_string(t.angle);
+        for (bool viaLayoutTest : {false, true}) {
+          Dest dst(static_cast<size_t>((rows - 1) * ds + 2 * pairs));
+          RotateFrameDesc fast = d, ref = d;
+          fast.pDstChroma = dst.Fast();
+          ref.pDstChroma = dst.Ref();
+          fast.dstChromaRowStride = ref.dstChromaRowStride = ds;
+          if (viaLayoutTest) {
+            RotateUVPlane(&fast, t.angle);
+          } else {
+            t.chroma(&fast);
+          }
+          t.chromaRef(&ref);
+          const std::string diff = Compare(dst, [&](ptrdiff_t at) { return at % ds < 2 * pairs; });
+          if (!diff.empty()) {
+            failures.Report((viaLayoutTest ? "RotateUVPlane " : t.chromaName) + (" " + what) +
+                            ": " + diff);
+          }
+        }
+      }
+    }
+  }
+  EXPECT_EQ(failures.count, 0);
+}
+
+// ---- sizes below 1 ----------------------------------------------------------
+
+// A frame with a size below 1 has no sample: every function returns without
+// reading or writing, and without forming a pointer from its null planes
+// and buffers (the sanitized build reports any such pointer arithmetic).
+TEST_P(RotationFastPaths, SizesBelowOneWithNullBuffers) {
+  const int32_t sizes[][2] = {{0, 0},   {0, 40},  {40, 0},         {-1, 40},
+                              {40, -1}, {-7, -9}, {INT32_MIN, 40}, {40, INT32_MIN}};
+  // Null planes in each layout the fast paths tell apart: planar, pairs in
+  // either order (the planes at addresses 0 and 1), and any other.
+  const uint8_t *one = reinterpret_cast<const uint8_t *>(uintptr_t{1});
+  const Chroma layouts[] = {
+      {{nullptr, 1, 64}, {nullptr, 1, 64}},
+      {{nullptr, 2, 64}, {one, 2, 64}},
+      {{one, 2, -64}, {nullptr, 2, -64}},
+      {{nullptr, 3, 64}, {nullptr, 2, 32}},
+  };
+  for (const auto &s : sizes) {
+    const int32_t h = s[0], w = s[1];
+    SCOPED_TRACE(std::to_string(h) + "x" + std::to_string(w));
+    for (const auto &t : kTwinsByAngle) {
+      for (int32_t ps : {1, 2}) {
+        for (int32_t rs : {64, -64}) t.luma(nullptr, nullptr, h, w, rs, ps);
+      }
+    }
+    RotateYPlaneBy0DegreesContigous(nullptr, nullptr, h, w, 64);
+    for (const Chroma &chroma : layouts) {
+      for (int32_t ps : {1, 2}) {
+        for (int32_t angle : {0, 90, 180, 270, 45}) {
+          RotateFrameDesc d = FrameDesc(h, w, {nullptr, ps, 64}, chroma);
+          d.pDstChroma = reinterpret_cast<uint8_t *>(&d);  // must be replaced
+          RotateYUVPlanesByMountAngle(nullptr, &d, angle);
+          const bool quarter = angle == 90 || angle == 270;
+          const int64_t turned = quarter ? h : w;
+          EXPECT_EQ(d.pDstChroma, nullptr);
+          EXPECT_EQ(d.dstChromaRowStride, static_cast<int32_t>((turned + 1) / 2 * 2));
+        }
+      }
+      for (int32_t ds : {64, -64, 0}) {
+        RotateFrameDesc d = ChromaDesc(h, w, chroma);
+        d.dstChromaRowStride = ds;
+        for (const auto &t : kTwinsByAngle) {
+          t.chroma(&d);
+          RotateUVPlane(&d, t.angle);
+        }
+      }
+    }
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, RotationFastPaths,

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "frame_rotation/frame_desc.h"
 #include "frame_rotation/rotation_twins.h"
 #include "zvutils.h"
 
@@ -57,16 +58,8 @@ TEST(RotationAgainstLibyuv, FramesAtEveryAngle) {
         // Ours: the driver, which writes the chroma only for NV12 order;
         // the per-angle functions for the other two layouts.
         std::vector<uint8_t> got(expect.size(), 0);
-        RotateFrameDesc d{};
-        d.height = h;
-        d.width = w;
-        d.pSrcY = y.data();
-        d.yPixelStride = 1;
-        d.yRowStride = w;
-        d.pSrcCr = sv;
-        d.pSrcCb = su;
-        d.crPixelStride = d.cbPixelStride = ps;
-        d.crRowStride = d.cbRowStride = ps * w2;
+        RotateFrameDesc d = rotation_test::FrameDesc(h, w, {y.data(), 1, w},
+                                                     {{sv, ps, ps * w2}, {su, ps, ps * w2}});
         RotateYUVPlanesByMountAngle(got.data(), &d, angle);
         if (src != Source::kNv12) zv::rot::TwinsFor(angle).chroma(&d);
         EXPECT_TRUE(got == expect);
