@@ -430,7 +430,7 @@ def main():
     d.add_argument("tsv", nargs="+")
     d.add_argument("--out", required=True)
     d.add_argument("--title", default="")
-    d.add_argument("--worst", type=int, default=4, help="rows per panel in the worst-case table")
+    d.add_argument("--worst", type=int, default=6, help="rows per panel in the worst-case table")
     d.set_defaults(fn=chart)
     c = sub.add_parser("compare")
     c.add_argument("before")
