@@ -1,45 +1,219 @@
 #include "ratio_reporter.h"
 
 #include <stdio.h>
+#include <stdlib.h>
+
+#include <algorithm>
+#include <tuple>
+
+namespace {
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  const size_t n = v.size();
+  return n % 2 == 1 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+// A route made of plain copies only ("CopyPlane", "CopyPlane+CopyPlane").
+bool IsCopy(const std::string &route) {
+  size_t start = 0;
+  for (;;) {
+    const size_t end = route.find('+', start);
+    if (route.compare(start, end == std::string::npos ? std::string::npos : end - start,
+                      "CopyPlane") != 0) {
+      return false;
+    }
+    if (end == std::string::npos) return true;
+    start = end + 1;
+  }
+}
+
+// What ours / peer is held to: 1.05 against a copy; warm 0.90; cold and
+// each level against libyuv capped to it 1.00. Level c is the reference
+// loops, held to nothing (0).
+double Target(const std::string &mode, const std::string &level, bool copy) {
+  if (level == "c") return 0;
+  if (copy) return 1.05;
+  return mode == "warm" ? 0.90 : 1.00;
+}
+
+std::vector<std::string> Split(const std::string &s) {
+  std::vector<std::string> parts;
+  size_t start = 0, end;
+  while ((end = s.find('/', start)) != std::string::npos) {
+    parts.push_back(s.substr(start, end - start));
+    start = end + 1;
+  }
+  parts.push_back(s.substr(start));
+  return parts;
+}
+
+int RankOf(const std::string &s, const std::vector<std::string> &order) {
+  const auto it = std::find(order.begin(), order.end(), s);
+  return static_cast<int>(it - order.begin());
+}
+
+const std::vector<std::string> kModes = {"warm", "cold", "capped"};
+const std::vector<std::string> kLevels = {"c", "sse2", "ssse3", "avx2", "neon"};
+const std::vector<std::string> kCases = {"luma",    "luma_rows",  "uv_nv12",    "uv_nv21",
+                                         "uv_i420", "frame_nv12", "frame_nv21", "frame_i420"};
+
+long Pixels(const std::string &size) {
+  const size_t x = size.find('x');
+  return x == std::string::npos ? 0 : atol(size.c_str()) * atol(size.c_str() + x + 1);
+}
+
+struct Row {
+  std::string mode, level, kase, size;
+  int angle;
+  double ours, peerTime, ratio, lo, hi, target;
+  std::string peer;
+  size_t reps;
+  bool over() const { return target > 0 && ratio > target; }
+  auto Key() const {
+    return std::make_tuple(RankOf(mode, kModes), RankOf(level, kLevels), Pixels(size), size,
+                           RankOf(kase, kCases), angle);
+  }
+};
+
+}  // namespace
 
 void RatioReporter::ReportRuns(const std::vector<Run> &runs) {
-  ConsoleReporter::ReportRuns(runs);
+  std::vector<Run> shown;
   for (const auto &r : runs) {
-    // Medians when repeated, else the single run.
     const bool aggregate = r.run_type == Run::RT_Aggregate;
-    if (aggregate && r.aggregate_name != "median") continue;
-    if (!aggregate && r.repetitions > 1) continue;
-    const std::string &name = r.run_name.function_name;
-    const size_t cut = name.rfind('/');
-    if (cut == std::string::npos) continue;
-    const std::string row = name.substr(0, cut), impl = name.substr(cut + 1);
-    if (t_.find(row) == t_.end()) order_.push_back(row);
-    t_[row][impl] = r.GetAdjustedRealTime();
+    if (aggregate || r.repetitions <= 1 || r.error_occurred) shown.push_back(r);
+    if (aggregate || r.error_occurred) continue;
+    const std::string &row = r.run_name.function_name;
+    for (const auto &c : r.counters) {
+      if (c.first.compare(0, 3, "ns:") != 0) continue;
+      if (t_.find(row) == t_.end()) order_.push_back(row);
+      t_[row][c.first.substr(3)].push_back(c.second.value);
+    }
   }
+  if (!shown.empty()) ConsoleReporter::ReportRuns(shown);
 }
 
 void RatioReporter::Finalize() {
   ConsoleReporter::Finalize();
-  auto ratio = [](const std::map<std::string, double> &m, const char *a, const char *b, char *out,
-                  size_t n) {
-    const auto x = m.find(a), y = m.find(b);
-    if (x == m.end() || y == m.end() || y->second <= 0) {
-      snprintf(out, n, "%s", "-");
-    } else {
-      snprintf(out, n, "%.2f", x->second / y->second);
+  std::vector<Row> rows;
+  for (const auto &name : order_) {
+    const std::vector<std::string> key = Split(name);  // mode, level, case, size, angle
+    const auto &impls = t_[name];
+    const auto ours = impls.find("ours");
+    if (key.size() != 5 || ours == impls.end()) continue;
+    Row r{key[0], key[1], key[2], key[3], atoi(key[4].c_str()), 0, 0, 0, 0, 0, 0, "", 0};
+    for (const auto &i : impls) {
+      if (i.first == "ours") continue;
+      const double m = Median(i.second);
+      if (r.peer.empty() || m < r.peerTime) r.peer = i.first, r.peerTime = m;
     }
-  };
-  printf("\n| benchmark | size | angle | ours / libyuv | ours / memcpy | ref / ours |\n");
-  printf("|---|---|---|---|---|---|\n");
-  for (const auto &row : order_) {
-    const auto &m = t_[row];
-    const size_t a = row.find('/'), b = row.rfind('/');
-    char lib[16], mem[16], ref[16];
-    ratio(m, "ours", "libyuv", lib, sizeof lib);
-    ratio(m, "ours", "memcpy", mem, sizeof mem);
-    ratio(m, "ref", "ours", ref, sizeof ref);
-    printf("| %s | %s | %s | %s | %s | %s |\n", row.substr(0, a).c_str(),
-           row.substr(a + 1, b - a - 1).c_str(), row.substr(b + 1).c_str(), lib, mem, ref);
+    if (r.peer.empty() || r.peerTime <= 0) continue;
+    r.ours = Median(ours->second);
+    // Ours and the peer ran in turn within each repetition: the ratio is the
+    // median of the repetitions' ratios, the range their spread.
+    const auto &o = ours->second, &p = impls.at(r.peer);
+    std::vector<double> ratios;
+    for (size_t k = 0; k < o.size() && k < p.size(); ++k) {
+      if (p[k] > 0) ratios.push_back(o[k] / p[k]);
+    }
+    if (ratios.empty()) continue;
+    r.ratio = Median(ratios);
+    r.lo = *std::min_element(ratios.begin(), ratios.end());
+    r.hi = *std::max_element(ratios.begin(), ratios.end());
+    r.reps = o.size();
+    r.target = Target(r.mode, r.level, IsCopy(r.peer));
+    rows.push_back(r);
+  }
+  std::sort(rows.begin(), rows.end(), [](const Row &a, const Row &b) { return a.Key() < b.Key(); });
+
+  // One table per mode and level, every case and size.
+  for (size_t k = 0; k < rows.size(); ++k) {
+    const Row &r = rows[k];
+    if (k == 0 || r.mode != rows[k - 1].mode || r.level != rows[k - 1].level) {
+      printf(
+          "\n%s, level %s: ours / fastest libyuv route (median and range of the ratios of %zu "
+          "repetitions)\n",
+          r.mode.c_str(), r.level.c_str(), r.reps);
+      printf("| case | size | angle | ours ns | peer | ratio | range | target |\n");
+      printf("|---|---|---|---|---|---|---|---|\n");
+    }
+    char tgt[16];
+    snprintf(tgt, sizeof tgt, r.target > 0 ? "%.2f" : "-", r.target);
+    printf("| %s | %s | %d | %.0f | %s | %.2f%s | %.2f-%.2f | %s |\n", r.kase.c_str(),
+           r.size.c_str(), r.angle, r.ours, r.peer.c_str(), r.ratio, r.over() ? " OVER" : "", r.lo,
+           r.hi, tgt);
+  }
+
+  // The same ratios as one matrix per mode and level: sizes across.
+  for (size_t k = 0; k < rows.size();) {
+    size_t end = k;
+    std::vector<std::string> sizes;
+    while (end < rows.size() && rows[end].mode == rows[k].mode &&
+           rows[end].level == rows[k].level) {
+      if (std::find(sizes.begin(), sizes.end(), rows[end].size) == sizes.end()) {
+        sizes.push_back(rows[end].size);
+      }
+      ++end;
+    }
+    printf("\n%s, level %s: ours / peer (* over target)\n| case | angle |", rows[k].mode.c_str(),
+           rows[k].level.c_str());
+    for (const auto &s : sizes) printf(" %s |", s.c_str());
+    printf("\n|---|---|");
+    for (size_t s = 0; s < sizes.size(); ++s) printf("---|");
+    printf("\n");
+    std::vector<std::pair<std::string, int>> cells;
+    for (size_t j = k; j < end; ++j) {
+      const auto c = std::make_pair(rows[j].kase, rows[j].angle);
+      if (std::find(cells.begin(), cells.end(), c) == cells.end()) cells.push_back(c);
+    }
+    std::sort(cells.begin(), cells.end(), [](const auto &a, const auto &b) {
+      return std::make_pair(RankOf(a.first, kCases), a.second) <
+             std::make_pair(RankOf(b.first, kCases), b.second);
+    });
+    for (const auto &c : cells) {
+      printf("| %s | %d |", c.first.c_str(), c.second);
+      for (const auto &s : sizes) {
+        const Row *hit = nullptr;
+        for (size_t j = k; j < end; ++j) {
+          if (rows[j].kase == c.first && rows[j].angle == c.second && rows[j].size == s) {
+            hit = &rows[j];
+          }
+        }
+        if (hit == nullptr) {
+          printf(" - |");
+        } else {
+          printf(" %.2f%s |", hit->ratio, hit->over() ? "*" : "");
+        }
+      }
+      printf("\n");
+    }
+    k = end;
+  }
+
+  size_t over = 0;
+  for (const Row &r : rows) over += r.over();
+  printf("\n%zu of %zu cases over their target%s\n", over, rows.size(), over ? ":" : "");
+  for (const Row &r : rows) {
+    if (r.over()) {
+      printf("  %s/%s/%s/%s/%d %.2f (target %.2f, %s)\n", r.mode.c_str(), r.level.c_str(),
+             r.kase.c_str(), r.size.c_str(), r.angle, r.ratio, r.target, r.peer.c_str());
+    }
   }
   fflush(stdout);
+
+  if (tsvPath_.empty()) return;
+  FILE *tsv = fopen(tsvPath_.c_str(), "w");
+  if (tsv == nullptr) {
+    perror(tsvPath_.c_str());
+    return;
+  }
+  fprintf(tsv,
+          "kind\tmode\tlevel\tcase\tsize\tangle\tours\tpeer\tpeer_value\tratio\tlo\thi\ttarget\n");
+  for (const Row &r : rows) {
+    fprintf(tsv, "time\t%s\t%s\t%s\t%s\t%d\t%.1f\t%s\t%.1f\t%.4f\t%.4f\t%.4f\t%.2f\n",
+            r.mode.c_str(), r.level.c_str(), r.kase.c_str(), r.size.c_str(), r.angle, r.ours,
+            r.peer.c_str(), r.peerTime, r.ratio, r.lo, r.hi, r.target);
+  }
+  fclose(tsv);
 }

@@ -1,7 +1,9 @@
-// Console reporter that also keeps the median time of every benchmark named
-// "<group>/<size>/<angle>/<impl>" and prints, at the end, one row per
-// group, size and angle with the time of "ours" divided by that of each
-// peer ("libyuv", "memcpy") and the speed-up over the reference ("ref").
+// Console reporter that keeps, for every repetition of the benchmarks named
+// "<mode>/<level>/<case>/<WxH>/<angle>", the counters "ns:<impl>" (mean time
+// of one call of each impl, all timed in turn), and prints at the end one
+// row per case: ours against the impl of least median time (the peer), as
+// the median and range of the per-repetition ratios, and the target the
+// ratio is held to. The console shows the aggregates only.
 #ifndef ZV_BENCH_RATIO_REPORTER_H
 #define ZV_BENCH_RATIO_REPORTER_H
 
@@ -13,12 +15,18 @@
 
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
+  // tsvPath: where the rows also go, tab-separated (none when empty).
+  explicit RatioReporter(std::string tsvPath, bool color)
+      : benchmark::ConsoleReporter(color ? OO_Defaults : OO_Tabular),
+        tsvPath_(std::move(tsvPath)) {}
   void ReportRuns(const std::vector<Run> &runs) override;
   void Finalize() override;
 
  private:
-  std::vector<std::string> order_;                          // "<group>/<size>/<angle>"
-  std::map<std::string, std::map<std::string, double>> t_;  // row -> impl -> time
+  std::string tsvPath_;
+  std::vector<std::string> order_;  // row names
+  std::map<std::string, std::map<std::string, std::vector<double>>>
+      t_;  // row -> impl -> per-repetition times
 };
 
 #endif  // ZV_BENCH_RATIO_REPORTER_H
