@@ -12,6 +12,7 @@
 
 #include "capture_platform.h"
 #include "frame_rotation/dispatch.h"
+#include "frame_rotation/frame_desc.h"
 #include "fuzz_input.h"
 #include "zvutils.h"
 
@@ -146,18 +147,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     cb = MakePlane(h2, w2, cbPs, in.Range(0, 6), in.Byte() & 1, in);
   }
 
-  RotateFrameDesc desc{};
-  desc.height = height;
-  desc.width = width;
-  desc.pSrcY = y.base;
-  desc.yPixelStride = y.pixelStride;
-  desc.yRowStride = y.rowStride;
-  desc.pSrcCr = cr.base;
-  desc.crPixelStride = cr.pixelStride;
-  desc.crRowStride = cr.rowStride;
-  desc.pSrcCb = cb.base;
-  desc.cbPixelStride = cb.pixelStride;
-  desc.cbRowStride = cb.rowStride;
+  const auto plane = [](const Plane &p) {
+    return rotation_test::Plane{p.base, p.pixelStride, p.rowStride};
+  };
+  const RotateFrameDesc desc =
+      rotation_test::FrameDesc(height, width, plane(y), {plane(cr), plane(cb)});
 
   const bool valid = height >= 1 && width >= 1;
   const int32_t lumaBytes = valid ? width * height : 0;
