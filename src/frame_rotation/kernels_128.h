@@ -148,6 +148,24 @@ ZV_INLINE void Chunks(ptrdiff_t n, Step step) {
   if (k < n) step(n - kStep);
 }
 
+// Rows of n bytes from rows of the source: vector(s, k) gives destination
+// bytes k .. k + 15 of the row read at s, in 64-byte steps where a row holds
+// a vector; scalar(d, s) writes a shorter row. Row pointers are formed from
+// the row number, never stepped past the last row.
+template <typename Vector, typename Scalar>
+ZV_INLINE void ByteRows(uint8_t *dst, ptrdiff_t ds, const uint8_t *src, ptrdiff_t ss,
+                        ptrdiff_t rows, ptrdiff_t n, Vector vector, Scalar scalar) {
+  if (n < kVec) {
+    for (ptrdiff_t r = 0; r < rows; ++r) scalar(dst + r * ds, src + r * ss);
+    return;
+  }
+  for (ptrdiff_t r = 0; r < rows; ++r) {
+    uint8_t *const d = dst + r * ds;
+    const uint8_t *const s = src + r * ss;
+    Chunks<kVec, 4>(n, [=](ptrdiff_t k) ZV_INLINE_LAMBDA { simd::Store(d + k, vector(s, k)); });
+  }
+}
+
 // The byte-order operations of SSE2 and NEON (simd.h).
 struct BaseOrder {
   static ZV_INLINE V Swap16(V v) { return simd::Swap16(v); }
@@ -221,70 +239,50 @@ struct Vec128With {
 
   static void CopyRows(uint8_t *dst, ptrdiff_t ds, const uint8_t *src, ptrdiff_t ss, ptrdiff_t rows,
                        ptrdiff_t n) {
-    if (n < kVec) {
-      for (ptrdiff_t r = 0; r < rows; ++r)
-        memcpy(dst + r * ds, src + r * ss, static_cast<size_t>(n));
-      return;
-    }
-    for (ptrdiff_t r = 0; r < rows; ++r) {
-      uint8_t *const d = dst + r * ds;
-      const uint8_t *const s = src + r * ss;
-      Chunks<kVec, 4>(n,
-                      [=](ptrdiff_t k) ZV_INLINE_LAMBDA { simd::Store(d + k, simd::Load(s + k)); });
-    }
+    ByteRows(
+        dst, ds, src, ss, rows, n,
+        [](const uint8_t *s, ptrdiff_t k) ZV_INLINE_LAMBDA { return simd::Load(s + k); },
+        [n](uint8_t *d, const uint8_t *s) { memcpy(d, s, static_cast<size_t>(n)); });
   }
 
   static void MirrorBytes(uint8_t *dst, ptrdiff_t ds, const uint8_t *src, ptrdiff_t ss,
                           ptrdiff_t rows, ptrdiff_t n) {
-    for (ptrdiff_t r = 0; r < rows; ++r) {
-      uint8_t *const d = dst + r * ds;
-      const uint8_t *const s = src + r * ss;
-      if (n >= kVec) {
-        Chunks<kVec, 4>(n, [=](ptrdiff_t k) ZV_INLINE_LAMBDA {
-          simd::Store(d + k, Order::Reverse8(simd::Load(s + n - kVec - k)));
+    ByteRows(
+        dst, ds, src, ss, rows, n,
+        [n](const uint8_t *s, ptrdiff_t k)
+            ZV_INLINE_LAMBDA { return Order::Reverse8(simd::Load(s + n - kVec - k)); },
+        [n](uint8_t *d, const uint8_t *s) {
+          for (ptrdiff_t k = 0; k < n; ++k) d[k] = s[n - 1 - k];
         });
-        continue;
-      }
-      for (ptrdiff_t k = 0; k < n; ++k) d[k] = s[n - 1 - k];
-    }
   }
 
   static void MirrorPairs(uint8_t *dst, ptrdiff_t ds, const uint8_t *src, ptrdiff_t ss,
                           ptrdiff_t rows, ptrdiff_t pairs) {
     const ptrdiff_t n = 2 * pairs;
-    for (ptrdiff_t r = 0; r < rows; ++r) {
-      uint8_t *const d = dst + r * ds;
-      const uint8_t *const s = src + r * ss;
-      if (n >= kVec) {
-        Chunks<kVec, 4>(n, [=](ptrdiff_t k) ZV_INLINE_LAMBDA {
-          simd::Store(d + k, Order::Reverse16(simd::Load(s + n - kVec - k)));
+    ByteRows(
+        dst, ds, src, ss, rows, n,
+        [n](const uint8_t *s, ptrdiff_t k)
+            ZV_INLINE_LAMBDA { return Order::Reverse16(simd::Load(s + n - kVec - k)); },
+        [n](uint8_t *d, const uint8_t *s) {
+          for (ptrdiff_t k = 0; k < n; k += 2) {
+            d[k] = s[n - 2 - k];
+            d[k + 1] = s[n - 1 - k];
+          }
         });
-        continue;
-      }
-      for (ptrdiff_t k = 0; k < n; k += 2) {
-        d[k] = s[n - 2 - k];
-        d[k + 1] = s[n - 1 - k];
-      }
-    }
   }
 
   static void SwapPairs(uint8_t *dst, ptrdiff_t ds, const uint8_t *src, ptrdiff_t ss,
                         ptrdiff_t rows, ptrdiff_t pairs) {
-    const ptrdiff_t n = 2 * pairs;
-    for (ptrdiff_t r = 0; r < rows; ++r) {
-      uint8_t *const d = dst + r * ds;
-      const uint8_t *const s = src + r * ss;
-      if (n >= kVec) {
-        Chunks<kVec, 4>(n, [=](ptrdiff_t k) ZV_INLINE_LAMBDA {
-          simd::Store(d + k, Order::Swap16(simd::Load(s + k)));
+    ByteRows(
+        dst, ds, src, ss, rows, 2 * pairs,
+        [](const uint8_t *s, ptrdiff_t k)
+            ZV_INLINE_LAMBDA { return Order::Swap16(simd::Load(s + k)); },
+        [pairs](uint8_t *d, const uint8_t *s) {
+          for (ptrdiff_t k = 0; k < 2 * pairs; k += 2) {
+            d[k] = s[k + 1];
+            d[k + 1] = s[k];
+          }
         });
-        continue;
-      }
-      for (ptrdiff_t k = 0; k < n; k += 2) {
-        d[k] = s[k + 1];
-        d[k + 1] = s[k];
-      }
-    }
   }
 
   static void Interleave(uint8_t *dst, ptrdiff_t ds, const uint8_t *cr, ptrdiff_t crs,
