@@ -1,5 +1,5 @@
-// Kernels on 128-bit vectors (SSE2 on x86-64, NEON on AArch64) through the
-// few operations of simd.h: the kernel set Vec128 of fast_paths.h.
+// Kernels on 128-bit vectors through the few SSE2 operations of simd.h: the
+// kernel set Vec128 of fast_paths.h.
 //
 // Transposes are built from eight-row steps, whose working set (8 rows + 8
 // temporaries) fits 16 vector registers:
@@ -166,7 +166,7 @@ ZV_INLINE void ByteRows(uint8_t *dst, ptrdiff_t ds, const uint8_t *src, ptrdiff_
   }
 }
 
-// The byte-order operations of SSE2 and NEON (simd.h).
+// The byte-order operations of SSE2 (simd.h).
 struct BaseOrder {
   static ZV_INLINE V Swap16(V v) { return simd::Swap16(v); }
   static ZV_INLINE V Reverse16(V v) { return simd::Reverse16(v); }

@@ -1,22 +1,15 @@
-// The few 128-bit operations the shared vector kernels are built from, on
-// SSE2 (the x86-64 baseline) and on NEON (always present on AArch64).
+// The few 128-bit operations the x86-64 vector kernels are built from, on
+// SSE2 (the x86-64 baseline). AArch64 has kernels of its own (kernels_neon.h).
 // Included only by the per-level translation units, hence the unnamed
 // namespace (see fast_paths.h).
 //
 // Compilers do not find the SSE2 sequences for byte and lane reversal on
-// their own (they fall back to scalar code), hence intrinsics per ISA.
+// their own (they fall back to scalar code), hence intrinsics.
 #ifndef ZV_SRC_FRAME_ROTATION_SIMD_H
 #define ZV_SRC_FRAME_ROTATION_SIMD_H
 
-#include <stdint.h>
-
-#if defined(__SSE2__)
 #include <emmintrin.h>
-#elif defined(__ARM_NEON)
-#include <arm_neon.h>
-#else
-#error "simd.h needs SSE2 or NEON"
-#endif
+#include <stdint.h>
 
 // Forced inlining for the kernels' small helpers and lambdas: an out-of-line
 // tile would reload its strides from memory for every store.
@@ -26,8 +19,6 @@
 namespace zv {
 namespace simd {
 namespace {
-
-#if defined(__SSE2__)
 
 using V = __m128i;
 
@@ -52,39 +43,6 @@ inline V Reverse16(V v) {
 }
 // The sixteen bytes in reverse order.
 inline V Reverse8(V v) { return Reverse16(Swap16(v)); }
-
-#else  // NEON
-
-using V = uint8x16_t;
-
-inline V Load(const uint8_t *p) { return vld1q_u8(p); }
-inline void Store(uint8_t *p, V v) { vst1q_u8(p, v); }
-inline V LoadLo(const uint8_t *p) { return vcombine_u8(vld1_u8(p), vdup_n_u8(0)); }
-inline V ZipLo8(V a, V b) { return vzip1q_u8(a, b); }
-inline V ZipHi8(V a, V b) { return vzip2q_u8(a, b); }
-inline V ZipLo16(V a, V b) {
-  return vreinterpretq_u8_u16(vzip1q_u16(vreinterpretq_u16_u8(a), vreinterpretq_u16_u8(b)));
-}
-inline V ZipHi16(V a, V b) {
-  return vreinterpretq_u8_u16(vzip2q_u16(vreinterpretq_u16_u8(a), vreinterpretq_u16_u8(b)));
-}
-inline V ZipLo64(V a, V b) {
-  return vreinterpretq_u8_u64(vzip1q_u64(vreinterpretq_u64_u8(a), vreinterpretq_u64_u8(b)));
-}
-inline V ZipHi64(V a, V b) {
-  return vreinterpretq_u8_u64(vzip2q_u64(vreinterpretq_u64_u8(a), vreinterpretq_u64_u8(b)));
-}
-inline V Swap16(V v) { return vrev16q_u8(v); }
-inline V Reverse16(V v) {
-  const V r = vreinterpretq_u8_u16(vrev64q_u16(vreinterpretq_u16_u8(v)));
-  return vextq_u8(r, r, 8);
-}
-inline V Reverse8(V v) {
-  const V r = vrev64q_u8(v);
-  return vextq_u8(r, r, 8);
-}
-
-#endif
 
 }  // namespace
 }  // namespace simd
