@@ -1,4 +1,4 @@
-// Level sse2: the x86-64 baseline, the shared 128-bit kernels.
+// Level sse2: the x86-64 baseline, the 128-bit kernels.
 #if defined(__x86_64__)
 #include "frame_rotation/dispatch.h"
 #include "frame_rotation/fast_paths.h"
