@@ -4,7 +4,10 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <functional>
 #include <tuple>
+
+#include "frame_rotation/dispatch.h"
 
 namespace {
 
@@ -53,8 +56,13 @@ int RankOf(const std::string &s, const std::vector<std::string> &order) {
   return static_cast<int>(it - order.begin());
 }
 
+// Levels in the order of the level list.
+int LevelRank(const std::string &name) {
+  zv::rot::Level l;
+  return zv::rot::ParseLevel(name.c_str(), &l) ? static_cast<int>(l) : zv::rot::kMaxLevels;
+}
+
 const std::vector<std::string> kModes = {"warm", "cold", "capped"};
-const std::vector<std::string> kLevels = {"c", "sse2", "ssse3", "avx2", "neon"};
 const std::vector<std::string> kCases = {"luma",    "luma_rows",  "uv_nv12",    "uv_nv21",
                                          "uv_i420", "frame_nv12", "frame_nv21", "frame_i420"};
 
@@ -63,89 +71,50 @@ long Pixels(const std::string &size) {
   return x == std::string::npos ? 0 : atol(size.c_str()) * atol(size.c_str() + x + 1);
 }
 
+// Ours against the fastest of some impls: its median time and name, and
+// the median and range of the per-repetition ratios ours / it (ours and it
+// ran in turn within each repetition).
+struct Against {
+  std::string name;
+  double time = 0, ratio = 0, lo = 0, hi = 0;
+};
+
+bool Compare(const std::vector<double> &ours,
+             const std::map<std::string, std::vector<double>> &impls, Against *out) {
+  for (const auto &i : impls) {
+    const double m = Median(i.second);
+    if (out->name.empty() || m < out->time) out->name = i.first, out->time = m;
+  }
+  if (out->name.empty() || out->time <= 0) return false;
+  const std::vector<double> &p = impls.at(out->name);
+  std::vector<double> ratios;
+  for (size_t k = 0; k < ours.size() && k < p.size(); ++k) {
+    if (p[k] > 0) ratios.push_back(ours[k] / p[k]);
+  }
+  if (ratios.empty()) return false;
+  out->ratio = Median(ratios);
+  out->lo = *std::min_element(ratios.begin(), ratios.end());
+  out->hi = *std::max_element(ratios.begin(), ratios.end());
+  return true;
+}
+
 struct Row {
   std::string mode, level, kase, size;
   int angle;
-  double ours, peerTime, ratio, lo, hi, target;
-  std::string peer;
+  double ours, target;
+  Against peer, limit;  // limit.name empty where the run had none
   size_t reps;
-  bool over() const { return target > 0 && ratio > target; }
+  bool over() const { return target > 0 && peer.ratio > target; }
   auto Key() const {
-    return std::make_tuple(RankOf(mode, kModes), RankOf(level, kLevels), Pixels(size), size,
+    return std::make_tuple(RankOf(mode, kModes), LevelRank(level), Pixels(size), size,
                            RankOf(kase, kCases), angle);
   }
 };
 
-}  // namespace
-
-void RatioReporter::ReportRuns(const std::vector<Run> &runs) {
-  std::vector<Run> shown;
-  for (const auto &r : runs) {
-    const bool aggregate = r.run_type == Run::RT_Aggregate;
-    if (aggregate || r.repetitions <= 1 || r.error_occurred) shown.push_back(r);
-    if (aggregate || r.error_occurred) continue;
-    const std::string &row = r.run_name.function_name;
-    for (const auto &c : r.counters) {
-      if (c.first.compare(0, 3, "ns:") != 0) continue;
-      if (t_.find(row) == t_.end()) order_.push_back(row);
-      t_[row][c.first.substr(3)].push_back(c.second.value);
-    }
-  }
-  if (!shown.empty()) ConsoleReporter::ReportRuns(shown);
-}
-
-void RatioReporter::Finalize() {
-  ConsoleReporter::Finalize();
-  std::vector<Row> rows;
-  for (const auto &name : order_) {
-    const std::vector<std::string> key = Split(name);  // mode, level, case, size, angle
-    const auto &impls = t_[name];
-    const auto ours = impls.find("ours");
-    if (key.size() != 5 || ours == impls.end()) continue;
-    Row r{key[0], key[1], key[2], key[3], atoi(key[4].c_str()), 0, 0, 0, 0, 0, 0, "", 0};
-    for (const auto &i : impls) {
-      if (i.first == "ours") continue;
-      const double m = Median(i.second);
-      if (r.peer.empty() || m < r.peerTime) r.peer = i.first, r.peerTime = m;
-    }
-    if (r.peer.empty() || r.peerTime <= 0) continue;
-    r.ours = Median(ours->second);
-    // Ours and the peer ran in turn within each repetition: the ratio is the
-    // median of the repetitions' ratios, the range their spread.
-    const auto &o = ours->second, &p = impls.at(r.peer);
-    std::vector<double> ratios;
-    for (size_t k = 0; k < o.size() && k < p.size(); ++k) {
-      if (p[k] > 0) ratios.push_back(o[k] / p[k]);
-    }
-    if (ratios.empty()) continue;
-    r.ratio = Median(ratios);
-    r.lo = *std::min_element(ratios.begin(), ratios.end());
-    r.hi = *std::max_element(ratios.begin(), ratios.end());
-    r.reps = o.size();
-    r.target = Target(r.mode, r.level, IsCopy(r.peer));
-    rows.push_back(r);
-  }
-  std::sort(rows.begin(), rows.end(), [](const Row &a, const Row &b) { return a.Key() < b.Key(); });
-
-  // One table per mode and level, every case and size.
-  for (size_t k = 0; k < rows.size(); ++k) {
-    const Row &r = rows[k];
-    if (k == 0 || r.mode != rows[k - 1].mode || r.level != rows[k - 1].level) {
-      printf(
-          "\n%s, level %s: ours / fastest libyuv route (median and range of the ratios of %zu "
-          "repetitions)\n",
-          r.mode.c_str(), r.level.c_str(), r.reps);
-      printf("| case | size | angle | ours ns | peer | ratio | range | target |\n");
-      printf("|---|---|---|---|---|---|---|---|\n");
-    }
-    char tgt[16];
-    snprintf(tgt, sizeof tgt, r.target > 0 ? "%.2f" : "-", r.target);
-    printf("| %s | %s | %d | %.0f | %s | %.2f%s | %.2f-%.2f | %s |\n", r.kase.c_str(),
-           r.size.c_str(), r.angle, r.ours, r.peer.c_str(), r.ratio, r.over() ? " OVER" : "", r.lo,
-           r.hi, tgt);
-  }
-
-  // The same ratios as one matrix per mode and level: sizes across.
+// One matrix per mode and level of `cell` of each row: cases and angles
+// down, sizes across.
+void PrintMatrices(const std::vector<Row> &rows, const char *what,
+                   const std::function<std::string(const Row &)> &cell) {
   for (size_t k = 0; k < rows.size();) {
     size_t end = k;
     std::vector<std::string> sizes;
@@ -156,8 +125,8 @@ void RatioReporter::Finalize() {
       }
       ++end;
     }
-    printf("\n%s, level %s: ours / peer (* over target)\n| case | angle |", rows[k].mode.c_str(),
-           rows[k].level.c_str());
+    printf("\n%s, level %s: %s\n| case | angle |", rows[k].mode.c_str(), rows[k].level.c_str(),
+           what);
     for (const auto &s : sizes) printf(" %s |", s.c_str());
     printf("\n|---|---|");
     for (size_t s = 0; s < sizes.size(); ++s) printf("---|");
@@ -180,16 +149,94 @@ void RatioReporter::Finalize() {
             hit = &rows[j];
           }
         }
-        if (hit == nullptr) {
-          printf(" - |");
-        } else {
-          printf(" %.2f%s |", hit->ratio, hit->over() ? "*" : "");
-        }
+        printf(" %s |", hit == nullptr ? "-" : cell(*hit).c_str());
       }
       printf("\n");
     }
     k = end;
   }
+}
+
+}  // namespace
+
+void RatioReporter::ReportRuns(const std::vector<Run> &runs) {
+  std::vector<Run> shown;
+  for (const auto &r : runs) {
+    const bool aggregate = r.run_type == Run::RT_Aggregate;
+    if (aggregate || r.repetitions <= 1 || r.error_occurred) shown.push_back(r);
+    if (aggregate || r.error_occurred) continue;
+    const std::string &row = r.run_name.function_name;
+    for (const auto &c : r.counters) {
+      const bool impl = c.first.compare(0, 3, "ns:") == 0;
+      if (!impl && c.first.compare(0, 6, "limit:") != 0) continue;
+      if (t_.find(row) == t_.end() && limits_.find(row) == limits_.end()) order_.push_back(row);
+      if (impl) {
+        t_[row][c.first.substr(3)].push_back(c.second.value);
+      } else {
+        limits_[row][c.first.substr(6)].push_back(c.second.value);
+      }
+    }
+  }
+  if (!shown.empty()) ConsoleReporter::ReportRuns(shown);
+}
+
+void RatioReporter::Finalize() {
+  ConsoleReporter::Finalize();
+  std::vector<Row> rows;
+  for (const auto &name : order_) {
+    const std::vector<std::string> key = Split(name);  // mode, level, case, size, angle
+    std::map<std::string, std::vector<double>> peers = t_[name];
+    const auto ours = peers.find("ours");
+    if (key.size() != 5 || ours == peers.end()) continue;
+    Row r{key[0], key[1], key[2], key[3], atoi(key[4].c_str()), 0, 0, {}, {}, 0};
+    const std::vector<double> o = ours->second;
+    peers.erase(ours);
+    if (!Compare(o, peers, &r.peer)) continue;
+    if (!Compare(o, limits_[name], &r.limit)) r.limit = Against();
+    r.ours = Median(o);
+    r.reps = o.size();
+    r.target = Target(r.mode, r.level, IsCopy(r.peer.name));
+    rows.push_back(r);
+  }
+  std::sort(rows.begin(), rows.end(), [](const Row &a, const Row &b) { return a.Key() < b.Key(); });
+
+  // One table per mode and level, every case and size.
+  for (size_t k = 0; k < rows.size(); ++k) {
+    const Row &r = rows[k];
+    if (k == 0 || r.mode != rows[k - 1].mode || r.level != rows[k - 1].level) {
+      printf(
+          "\n%s, level %s: ours / fastest libyuv route and ours / fastest copy of the same "
+          "bytes (median and range of the ratios of %zu repetitions)\n",
+          r.mode.c_str(), r.level.c_str(), r.reps);
+      printf(
+          "| case | size | angle | ours ns | peer | ours / peer | range | target | limit | "
+          "ours / limit | range |\n");
+      printf("|---|---|---|---|---|---|---|---|---|---|---|\n");
+    }
+    char tgt[16], lim[64];
+    snprintf(tgt, sizeof tgt, r.target > 0 ? "%.2f" : "-", r.target);
+    if (r.limit.name.empty()) {
+      snprintf(lim, sizeof lim, "- | - | -");
+    } else {
+      snprintf(lim, sizeof lim, "%s | %.2f | %.2f-%.2f", r.limit.name.c_str(), r.limit.ratio,
+               r.limit.lo, r.limit.hi);
+    }
+    printf("| %s | %s | %d | %.0f | %s | %.2f%s | %.2f-%.2f | %s | %s |\n", r.kase.c_str(),
+           r.size.c_str(), r.angle, r.ours, r.peer.name.c_str(), r.peer.ratio,
+           r.over() ? " OVER" : "", r.peer.lo, r.peer.hi, tgt, lim);
+  }
+
+  // The same ratios as matrices per mode and level: sizes across.
+  PrintMatrices(rows, "ours / peer (* over target)", [](const Row &r) {
+    char cell[16];
+    snprintf(cell, sizeof cell, "%.2f%s", r.peer.ratio, r.over() ? "*" : "");
+    return std::string(cell);
+  });
+  PrintMatrices(rows, "ours / limit", [](const Row &r) {
+    char cell[16];
+    snprintf(cell, sizeof cell, r.limit.name.empty() ? "-" : "%.2f", r.limit.ratio);
+    return std::string(cell);
+  });
 
   size_t over = 0;
   for (const Row &r : rows) over += r.over();
@@ -197,7 +244,7 @@ void RatioReporter::Finalize() {
   for (const Row &r : rows) {
     if (r.over()) {
       printf("  %s/%s/%s/%s/%d %.2f (target %.2f, %s)\n", r.mode.c_str(), r.level.c_str(),
-             r.kase.c_str(), r.size.c_str(), r.angle, r.ratio, r.target, r.peer.c_str());
+             r.kase.c_str(), r.size.c_str(), r.angle, r.peer.ratio, r.target, r.peer.name.c_str());
     }
   }
   fflush(stdout);
@@ -209,11 +256,18 @@ void RatioReporter::Finalize() {
     return;
   }
   fprintf(tsv,
-          "kind\tmode\tlevel\tcase\tsize\tangle\tours\tpeer\tpeer_value\tratio\tlo\thi\ttarget\n");
+          "kind\tmode\tlevel\tcase\tsize\tangle\tours\tpeer\tpeer_value\tratio\tlo\thi\ttarget"
+          "\tlimit\tlimit_value\tlimit_ratio\tlimit_lo\tlimit_hi\n");
   for (const Row &r : rows) {
-    fprintf(tsv, "time\t%s\t%s\t%s\t%s\t%d\t%.1f\t%s\t%.1f\t%.4f\t%.4f\t%.4f\t%.2f\n",
-            r.mode.c_str(), r.level.c_str(), r.kase.c_str(), r.size.c_str(), r.angle, r.ours,
-            r.peer.c_str(), r.peerTime, r.ratio, r.lo, r.hi, r.target);
+    fprintf(tsv, "time\t%s\t%s\t%s\t%s\t%d\t%.1f\t%s\t%.1f\t%.4f\t%.4f\t%.4f\t%.2f", r.mode.c_str(),
+            r.level.c_str(), r.kase.c_str(), r.size.c_str(), r.angle, r.ours, r.peer.name.c_str(),
+            r.peer.time, r.peer.ratio, r.peer.lo, r.peer.hi, r.target);
+    if (r.limit.name.empty()) {
+      fprintf(tsv, "\t\t\t\t\t\n");
+    } else {
+      fprintf(tsv, "\t%s\t%.1f\t%.4f\t%.4f\t%.4f\n", r.limit.name.c_str(), r.limit.time,
+              r.limit.ratio, r.limit.lo, r.limit.hi);
+    }
   }
   fclose(tsv);
 }

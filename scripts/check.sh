@@ -14,7 +14,10 @@
 #   x86-cpus       the rotation test programs of the default build, with no
 #                  kernel level forced, on emulated x86-64 processors without
 #                  AVX2, SSE4.1 or SSSE3 (qemu-x86_64 -cpu ...): a kernel
-#                  chosen by a wrong CPU test stops on an illegal instruction
+#                  chosen by a wrong CPU test stops on an illegal instruction;
+#                  and the level each emulated model must get, alone and
+#                  under ZVUTILS_ISA caps (qemu runs AVX2 code on any model,
+#                  so only the level shows a wrong CPU test there)
 #   scripts/check.sh [CHECK...]      (default: all of them)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -47,7 +50,8 @@ plain_build() {
 }
 
 # The rotation programs: the unit tests, the libyuv oracle where libyuv was
-# found, and the rotation fuzz target's replay of its saved inputs.
+# found, and the rotation fuzz target's replay of its saved inputs; then the
+# level each model chooses (rotation_level).
 x86_cpus() {
   if [ "$(uname -m)" != x86_64 ]; then
     echo "check x86-cpus: not an x86-64 host, skipped"
@@ -69,6 +73,32 @@ x86_cpus() {
     env -u ZVUTILS_ISA qemu-x86_64 -cpu "$cpu" build/default/fuzz/fuzz_frame_rotation_replay \
       fuzz/corpus/frame_rotation fuzz/regressions/frame_rotation
   done
+  # model:level, as each model's CPUID reports it (qemu 7.2): qemu64 has SSE3
+  # but no SSSE3, Sandy Bridge AVX (saved by the OS) but no AVX2. A cap
+  # gives the lower of it and the model's level; a name of no x86-64 level
+  # is ignored.
+  local levels=(c sse2 ssse3 avx2) model level cap want k
+  for model in qemu64:sse2 core2duo:ssse3 Nehalem:ssse3 SandyBridge:ssse3 Haswell:avx2; do
+    level=${model#*:} model=${model%:*}
+    for cap in "" "${levels[@]}" neon AVX2; do
+      want=$level
+      for k in "${levels[@]}"; do
+        [ "$k" = "$level" ] && break
+        [ "$k" = "$cap" ] && want=$cap && break
+      done
+      echo "-- qemu-x86_64 -cpu $model rotation_level${cap:+, ZVUTILS_ISA=$cap}: $want"
+      x86_level "$model" "$cap" "$want"
+    done
+  done
+}
+
+# Emulated model $1 under ZVUTILS_ISA=$2 (unset if empty) chooses level $3.
+# qemu's notes on CPUID bits its translator lacks are left out.
+x86_level() {
+  local envs=(-u ZVUTILS_ISA)
+  [ -n "$2" ] && envs=("ZVUTILS_ISA=$2")
+  env "${envs[@]}" qemu-x86_64 -cpu "$1" build/default/tests/frame_rotation/rotation_level "$3" \
+    2> >(grep -v "TCG doesn't support requested feature" >&2) >/dev/null
 }
 
 # Only the rotation test program: the library's other code has no pointer

@@ -12,57 +12,24 @@ namespace {
 struct Entry {
   Level level;
   const char *name;
+  uint32_t needs;  // processor features
   const Table *table;
 };
 
-// Every level of this build's processor family, lowest first.
-constexpr Entry kLevels[] = {
-    {Level::kC, "c", &kTableC},
-#if defined(__x86_64__)
-    {Level::kSse2, "sse2", &kTableSse2},
-    {Level::kSsse3, "ssse3", &kTableSsse3},
-    {Level::kAvx2, "avx2", &kTableAvx2},
-#elif defined(__aarch64__)
-    {Level::kNeon, "neon", &kTableNeon},
-#endif
-};
-static_assert(sizeof kLevels / sizeof kLevels[0] <= kMaxLevels, "kMaxLevels too small");
+// Every level of this build, lowest first.
+#define ZV_LEVEL_ENTRY(name, text, needs) {Level::k##name, text, needs, &kTable##name},
+constexpr Entry kLevels[] = {{Level::kC, "c", 0, &kTableC}, ZV_ROTATION_LEVELS(ZV_LEVEL_ENTRY)};
+#undef ZV_LEVEL_ENTRY
+static_assert(sizeof kLevels / sizeof kLevels[0] == kMaxLevels, "one entry per level");
 
-bool ProcessorRuns(Level level) {
-  switch (level) {
-    case Level::kC:
-      return true;
-#if defined(__x86_64__)
-    case Level::kSse2:  // the x86-64 baseline
-      return true;
-    case Level::kSsse3:
-      return __builtin_cpu_supports("ssse3");
-    case Level::kAvx2:
-      // libgcc also asks the OS (XGETBV) whether it saves the AVX state.
-      return __builtin_cpu_supports("avx2");
-#elif defined(__aarch64__)
-    case Level::kNeon:  // part of every AArch64 processor
-      return true;
-#endif
-    default:
-      return false;
-  }
-}
-
-}  // namespace
-
-Level ChooseLevel(const char *capName) {
-  Level cap = kLevels[sizeof kLevels / sizeof kLevels[0] - 1].level;
-  Level named;
-  if (capName != nullptr && ParseLevel(capName, &named)) cap = named;
-  Level best = Level::kC;
+const Entry *Find(Level level) {
   for (const Entry &e : kLevels) {
-    if (e.level <= cap && ProcessorRuns(e.level)) best = e.level;
+    if (e.level == level) return &e;
   }
-  return best;
+  return nullptr;
 }
 
-namespace {
+bool Runs(const Entry &e, uint32_t features) { return (e.needs & ~features) == 0; }
 
 // Racing first calls each select the same table; the pointer is all they
 // share.
@@ -70,20 +37,9 @@ std::atomic<const Table *> g_active{nullptr};
 
 }  // namespace
 
-const Table &Active() {
-  const Table *t = g_active.load(std::memory_order_acquire);
-  if (t == nullptr) {
-    t = TableFor(ChooseLevel(getenv("ZVUTILS_ISA")));
-    g_active.store(t, std::memory_order_release);
-  }
-  return *t;
-}
-
 const char *LevelName(Level level) {
-  for (const Entry &e : kLevels) {
-    if (e.level == level) return e.name;
-  }
-  return "?";
+  const Entry *e = Find(level);
+  return e != nullptr ? e->name : "?";
 }
 
 bool ParseLevel(const char *name, Level *level) {
@@ -96,23 +52,49 @@ bool ParseLevel(const char *name, Level *level) {
   return false;
 }
 
-int AvailableLevels(Level out[kMaxLevels]) {
+uint32_t LevelNeeds(Level level) {
+  const Entry *e = Find(level);
+  return e != nullptr ? e->needs : ~0u;
+}
+
+Level ChooseLevel(uint32_t features, const char *capName) {
+  Level cap = kLevels[kMaxLevels - 1].level;
+  Level named;
+  if (capName != nullptr && ParseLevel(capName, &named)) cap = named;
+  Level best = Level::kC;
+  for (const Entry &e : kLevels) {
+    if (e.level <= cap && Runs(e, features)) best = e.level;
+  }
+  return best;
+}
+
+int AvailableLevels(uint32_t features, Level out[kMaxLevels]) {
   int n = 0;
   for (const Entry &e : kLevels) {
-    if (ProcessorRuns(e.level)) out[n++] = e.level;
+    if (Runs(e, features)) out[n++] = e.level;
   }
   return n;
 }
 
-const Table *TableFor(Level level) {
-  for (const Entry &e : kLevels) {
-    if (e.level == level && ProcessorRuns(level)) return e.table;
+int AvailableLevels(Level out[kMaxLevels]) { return AvailableLevels(ProcessorFeatures(), out); }
+
+const Table *TableFor(Level level, uint32_t features) {
+  const Entry *e = Find(level);
+  return e != nullptr && Runs(*e, features) ? e->table : nullptr;
+}
+
+const Table &Active() {
+  const Table *t = g_active.load(std::memory_order_acquire);
+  if (t == nullptr) {
+    const uint32_t features = ProcessorFeatures();
+    t = TableFor(ChooseLevel(features, getenv("ZVUTILS_ISA")), features);
+    g_active.store(t, std::memory_order_release);
   }
-  return nullptr;
+  return *t;
 }
 
 bool ForceLevel(Level level) {
-  const Table *t = TableFor(level);
+  const Table *t = TableFor(level, ProcessorFeatures());
   if (t == nullptr) return false;
   g_active.store(t, std::memory_order_release);
   return true;

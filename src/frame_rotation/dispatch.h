@@ -2,16 +2,29 @@
 // call through.
 //
 // Each level has one table of the nine per-angle functions, filled from
-// that level's kernels (isa_*.cpp). The processor's features pick the level
-// once, on first use; ZVUTILS_ISA caps it for the process (read once, an
-// unknown value is ignored). Level `c` is the reference twins themselves.
-// Every level gives exactly the bytes of the reference.
+// that level's kernels. The levels are c (the reference twins themselves,
+// on every processor) and the rows of the level list of the processor
+// family the build targets: x86/levels.h, arm/levels.h (generic/ has none;
+// sources.cmake compiles the same family's folder). The processor's
+// features pick the level once, on first use; ZVUTILS_ISA caps it for the
+// process (read once, an unknown value is ignored). Every level gives
+// exactly the bytes of the reference.
+//
+// The choice is a pure function of the feature bits (ChooseLevel,
+// TableFor), so that a table test can drive it with any processor's.
 #ifndef ZV_SRC_FRAME_ROTATION_DISPATCH_H
 #define ZV_SRC_FRAME_ROTATION_DISPATCH_H
 
 #include <stddef.h>
 #include <stdint.h>
 
+#if defined(__x86_64__)
+#include "frame_rotation/x86/levels.h"
+#elif defined(__aarch64__)
+#include "frame_rotation/arm/levels.h"
+#else
+#include "frame_rotation/generic/levels.h"
+#endif
 #include "zvutils.h"
 
 namespace zv {
@@ -24,9 +37,16 @@ using LumaRowsFn = void (*)(uint8_t *pDst, const uint8_t *pSrc, int32_t height, 
                             int32_t rowStride);
 using ChromaFn = void (*)(const RotateFrameDesc *pDesc);
 
-// In rising order of what they need; a cap admits its own and every lower
-// level. The x86-64 and AArch64 levels never meet on one processor.
-enum class Level : uint8_t { kC, kSse2, kSsse3, kAvx2, kNeon };
+// c, then the list's rows in their order: rising in what they need; a cap
+// admits its own and every lower level.
+#define ZV_LEVEL_ENUMERATOR(name, text, needs) k##name,
+enum class Level : uint8_t { kC, ZV_ROTATION_LEVELS(ZV_LEVEL_ENUMERATOR) };
+#undef ZV_LEVEL_ENUMERATOR
+
+// How many levels this build has, c included.
+#define ZV_LEVEL_ONE(name, text, needs) +1
+constexpr int kMaxLevels = 1 ZV_ROTATION_LEVELS(ZV_LEVEL_ONE);
+#undef ZV_LEVEL_ONE
 
 struct Table {
   Level level;
@@ -35,36 +55,42 @@ struct Table {
   ChromaFn chroma[4];
 };
 
+// The per-level tables, one per level file.
+#define ZV_LEVEL_TABLE(name, text, needs) extern const Table kTable##name;
+extern const Table kTableC;
+ZV_ROTATION_LEVELS(ZV_LEVEL_TABLE)
+#undef ZV_LEVEL_TABLE
+
 // The table every exported rotation function calls through.
 const Table &Active();
 
-// Name as ZVUTILS_ISA spells it ("c", "sse2", "ssse3", "avx2", "neon").
+// Name as ZVUTILS_ISA spells it ("c", then the list's names).
 const char *LevelName(Level level);
 // False for a name that is no level of this build's processor family.
 bool ParseLevel(const char *name, Level *level);
+// The processor features the level needs (the list's feature bits; none
+// for c).
+uint32_t LevelNeeds(Level level);
 
-// The level the processor's features give under a cap named as ZVUTILS_ISA
-// names it (null or an unknown name: no cap). Active() uses this once.
-Level ChooseLevel(const char *cap);
+// This processor's features, as the list's feature bits (the family's
+// cpu_features.cpp).
+uint32_t ProcessorFeatures();
 
-// The levels this processor runs, lowest first (at most kMaxLevels), before
-// any cap; for the tests and the benchmark.
-constexpr int kMaxLevels = 4;
+// The highest level whose needs `features` holds, under a cap named as
+// ZVUTILS_ISA names it (null or an unknown name: no cap). Active() uses
+// this once, with ProcessorFeatures().
+Level ChooseLevel(uint32_t features, const char *cap);
+
+// The levels `features` run, lowest first, before any cap; for the tests
+// and the benchmark (the one-argument form: this processor's).
+int AvailableLevels(uint32_t features, Level out[kMaxLevels]);
 int AvailableLevels(Level out[kMaxLevels]);
-// The table of one level, or nullptr where the processor cannot run it.
-const Table *TableFor(Level level);
+// The table of one level, or nullptr where `features` cannot run it.
+const Table *TableFor(Level level, uint32_t features);
 // Makes `level` the active one for the rest of the process (tests and
 // benchmark only: not safe while another thread rotates). False, and
-// nothing changed, where the processor cannot run it.
+// nothing changed, where this processor cannot run it.
 bool ForceLevel(Level level);
-
-// The per-level tables, defined by isa_*.cpp.
-extern const Table kTableC;
-#if defined(__x86_64__)
-extern const Table kTableSse2, kTableSsse3, kTableAvx2;
-#elif defined(__aarch64__)
-extern const Table kTableNeon;
-#endif
 
 }  // namespace rot
 }  // namespace zv

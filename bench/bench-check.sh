@@ -3,7 +3,7 @@
 # at small and odd sizes compares every libyuv route with ours byte for
 # byte at every kernel level, on this host and (with --aarch64) cross-built
 # under qemu-aarch64. Fails on any difference.
-#   scripts/bench-check.sh [--aarch64]
+#   bench/bench-check.sh [--aarch64]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 sizes=--sizes=1x1,2x2,3x5,17x9,33x65,65x33,127x129,641x479,1281x721

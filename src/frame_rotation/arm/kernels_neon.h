@@ -29,12 +29,11 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include "frame_rotation/force_inline.h"
+
 namespace zv {
 namespace rot {
 namespace {
-
-#define ZV_INLINE inline __attribute__((always_inline))
-#define ZV_INLINE_LAMBDA __attribute__((always_inline))
 
 using V = uint8x16_t;
 

@@ -9,7 +9,9 @@
   bench-report.py chart TSV... --out docs/rotation-ratios.png [--title TEXT]
       Draws ours / peer per case and angle for x86 warm, x86 cold (our best
       level against libyuv unmasked) and NEON instructions, one bar per size,
-      with each case's target; prints a markdown table of the worst cases.
+      with each case's target, and for x86 warm and cold ours / limit (the
+      fastest copy of the same bytes: memcpy, rep movsb); prints a markdown
+      table of the worst cases.
       A PNG through matplotlib where it imports, else an SVG drawn here.
   bench-report.py compare BEFORE.tsv AFTER.tsv
       Both runs side by side, one table per mode and level, sizes across:
@@ -30,7 +32,7 @@ import sys
 CASES = ["luma", "luma_rows", "uv_nv12", "uv_nv21", "uv_i420", "frame_nv12", "frame_nv21",
          "frame_i420"]
 FIELDS = ["kind", "mode", "level", "case", "size", "angle", "ours", "peer", "peer_value", "ratio",
-          "lo", "hi", "target"]
+          "lo", "hi", "target", "limit", "limit_value", "limit_ratio", "limit_lo", "limit_hi"]
 
 
 def pixels(size):
@@ -111,7 +113,8 @@ def counts(args):
             for r in rows:
                 w.writerow([r["kind"], r["mode"], r["level"], r["case"], r["size"], r["angle"],
                             r["ours"], r["peer"], r["peer_value"], "%.4f" % r["ratio"],
-                            "%.4f" % r["lo"], "%.4f" % r["hi"], "%.2f" % r["target"]])
+                            "%.4f" % r["lo"], "%.4f" % r["hi"], "%.2f" % r["target"],
+                            "", "", "", "", ""])
 
 
 def read_rows(paths):
@@ -122,24 +125,51 @@ def read_rows(paths):
                 r["angle"] = int(r["angle"])
                 for k in ("ratio", "lo", "hi", "target"):
                     r[k] = float(r[k])
+                # Runs without a limit (instruction counts, older files).
+                lim = r.get("limit_ratio") or ""
+                r["limit_ratio"] = float(lim) if lim else None
                 rows.append(r)
     return rows
 
 
+class Panel:
+    """One chart panel: its rows and which ratio it draws ("ratio": ours /
+    peer, against the targets; "limit_ratio": ours / limit)."""
+
+    def __init__(self, name, short, rows, key):
+        self.name, self.short, self.rows, self.key = name, short, rows, key
+
+    def value(self, r):
+        return r[self.key]
+
+
 def panels_of(rows):
-    """(title, rows) per panel: x86 warm and cold at the best level, NEON."""
+    """x86 warm and cold at the best level, each against libyuv and against
+    the limit, and NEON instructions against libyuv."""
     panels = []
-    for mode, title in (("warm", "x86-64 time, warm"), ("cold", "x86-64 time, cold"),
-                        ("count", "AArch64 NEON, executed instructions")):
+    for mode, title, short in (("warm", "x86-64 time, warm", "x86 warm"),
+                               ("cold", "x86-64 time, cold", "x86 cold"),
+                               ("count", "AArch64 NEON, executed instructions", "NEON insns")):
         sel = [r for r in rows if r["mode"] == mode and r["level"] != "c"]
-        if sel:
-            level = sel[0]["level"]
-            panels.append(("%s (%s vs libyuv)" % (title, level), sel))
+        if not sel:
+            continue
+        level = sel[0]["level"]
+        panels.append(Panel("%s (%s vs libyuv)" % (title, level), short, sel, "ratio"))
+        lim = [r for r in sel if r["limit_ratio"] is not None]
+        if lim:
+            panels.append(Panel("%s (%s vs the fastest copy of the same bytes)" % (title, level),
+                                short + " / limit", lim, "limit_ratio"))
     return panels
 
 
-SHORT = {"x86-64 time, warm": "x86 warm", "x86-64 time, cold": "x86 cold",
-         "AArch64 NEON, executed instructions": "NEON insns"}
+def targets(panel, xcases):
+    """Per case and angle, the target its bars are held to (None for none:
+    the limit panels have no target)."""
+    out = []
+    for c in xcases:
+        t = [r["target"] for r in panel.rows if (r["case"], r["angle"]) == c and r["target"] > 0]
+        out.append(max(t) if t and panel.key == "ratio" else None)
+    return out
 
 
 def draw_png(panels, xcases, out, title):
@@ -151,7 +181,8 @@ def draw_png(panels, xcases, out, title):
     if len(panels) == 1:
         axes = [axes]
     colours = ["#4c72b0", "#55a868", "#c44e52", "#8172b2", "#ccb974", "#64b5cd"]
-    for ax, (name, sel) in zip(axes, panels):
+    for ax, panel in zip(axes, panels):
+        sel = panel.rows
         sizes = sorted({r["size"] for r in sel}, key=pixels)
         width = 0.8 / len(sizes)
         for k, size in enumerate(sizes):
@@ -160,17 +191,17 @@ def draw_png(panels, xcases, out, title):
                 hit = [r for r in sel if r["size"] == size and (r["case"], r["angle"]) == c]
                 if hit:
                     xs.append(i - 0.4 + width * (k + 0.5))
-                    ys.append(hit[0]["ratio"])
+                    ys.append(panel.value(hit[0]))
             ax.bar(xs, ys, width, label=size, color=colours[k % len(colours)])
-        for i, c in enumerate(xcases):
-            t = [r["target"] for r in sel if (r["case"], r["angle"]) == c and r["target"] > 0]
-            if t:
-                ax.hlines(max(t), i - 0.45, i + 0.45, colors="black", linewidth=1.5)
+        for i, c in enumerate(targets(panel, xcases)):
+            if c:
+                ax.hlines(c, i - 0.45, i + 0.45, colors="black", linewidth=1.5)
         ax.axhline(1.0, color="grey", linewidth=0.8, linestyle=":")
-        ax.set_ylabel("ours / peer")
-        ax.set_title(name + "   (black dash: target; below is faster)", fontsize=10, loc="left")
+        ax.set_ylabel("ours / peer" if panel.key == "ratio" else "ours / limit")
+        ax.set_title(panel.name + ("   (black dash: target; below is faster)" if panel.key == "ratio"
+                                   else "   (1.0: as fast as the copy)"), fontsize=10, loc="left")
         ax.legend(fontsize=8, ncol=len(sizes), loc="upper right")
-        ax.set_ylim(0, max(1.6, min(4.0, max(r["ratio"] for r in sel) * 1.1)))
+        ax.set_ylim(0, max(1.6, min(4.0, max(panel.value(r) for r in sel) * 1.1)))
         ax.grid(axis="y", alpha=0.3)
     axes[-1].set_xticks(range(len(xcases)))
     axes[-1].set_xticklabels(["%s %d" % c for c in xcases], rotation=60, ha="right", fontsize=8)
@@ -190,10 +221,11 @@ def draw_svg(panels, xcases, out, title):
          'font-size="10"><rect width="100%%" height="100%%" fill="white"/>' % (W, H)]
     if title:
         s.append('<text x="%d" y="20" font-size="13">%s</text>' % (left, title))
-    for p, (name, sel) in enumerate(panels):
+    for p, panel in enumerate(panels):
+        sel = panel.rows
         y0 = top + p * (ph + 40) + 20
-        s.append('<text x="%d" y="%d">%s (black: target; bars above 2.0 are cut)</text>' %
-                 (left, y0 - 6, name))
+        s.append('<text x="%d" y="%d">%s (%sbars above 2.0 are cut)</text>' %
+                 (left, y0 - 6, panel.name, "black: target; " if panel.key == "ratio" else ""))
         for v in (0.5, 1.0, 1.5, 2.0):
             y = y0 + ph - v / ymax * ph
             s.append('<line x1="%d" x2="%d" y1="%.1f" y2="%.1f" stroke="#ccc"/>'
@@ -209,14 +241,13 @@ def draw_svg(panels, xcases, out, title):
             for i, c in enumerate(xcases):
                 hit = [r for r in sel if r["size"] == size and (r["case"], r["angle"]) == c]
                 if hit:
-                    v = min(hit[0]["ratio"], ymax)
+                    v = min(panel.value(hit[0]), ymax)
                     x = left + i * step + step * 0.1 + k * bw
                     s.append('<rect x="%.1f" y="%.1f" width="%.1f" height="%.1f" fill="%s"/>' %
                              (x, y0 + ph - v / ymax * ph, bw, v / ymax * ph, colours[k % 6]))
-        for i, c in enumerate(xcases):
-            t = [r["target"] for r in sel if (r["case"], r["angle"]) == c and r["target"] > 0]
+        for i, t in enumerate(targets(panel, xcases)):
             if t:
-                y = y0 + ph - max(t) / ymax * ph
+                y = y0 + ph - t / ymax * ph
                 s.append('<line x1="%.1f" x2="%.1f" y1="%.1f" y2="%.1f" stroke="black" '
                          'stroke-width="2"/>' % (left + i * step, left + (i + 1) * step, y, y))
     yl = top + len(panels) * (ph + 40) + 10
@@ -234,7 +265,7 @@ def chart(args):
     panels = panels_of(rows)
     if not panels:
         sys.exit("bench-report: no warm, cold or count rows in %s" % " ".join(args.tsv))
-    xcases = sorted({(r["case"], r["angle"]) for _, sel in panels for r in sel},
+    xcases = sorted({(r["case"], r["angle"]) for p in panels for r in p.rows},
                     key=lambda c: case_key(*c))
     out = args.out
     try:
@@ -244,9 +275,12 @@ def chart(args):
         draw_svg(panels, xcases, out, args.title)
     print("chart: %s" % out, file=sys.stderr)
     # The worst cases: highest ratio against target in each panel.
-    print("| Run | Case | Angle | Size | ours / peer | Target | Peer route |")
-    print("|---|---|---|---|---|---|---|")
-    for name, sel in panels:
+    print("| Run | Case | Angle | Size | ours / peer | Target | Peer route | ours / limit |")
+    print("|---|---|---|---|---|---|---|---|")
+    for panel in panels:
+        if panel.key != "ratio":
+            continue
+        sel = panel.rows
         # Each case and angle once, at its worst size.
         by_case = {}
         for r in sel:
@@ -257,9 +291,10 @@ def chart(args):
         worst = sorted(by_case.values(), key=lambda r: r["ratio"] / r["target"],
                        reverse=True)[:args.worst]
         for r in worst:
-            print("| %s | %s | %d | %s | %.2f | %.2f | %s |" %
-                  (SHORT.get(name.split(" (")[0], name), r["case"], r["angle"], r["size"], r["ratio"], r["target"],
-                   r["peer"].replace("+", " + ")))
+            lim = "-" if r["limit_ratio"] is None else "%.2f" % r["limit_ratio"]
+            print("| %s | %s | %d | %s | %.2f | %.2f | %s | %s |" %
+                  (panel.short, r["case"], r["angle"], r["size"], r["ratio"], r["target"],
+                   r["peer"].replace("+", " + "), lim))
 
 
 def hot_blocks(bench, plugin, label, calls):

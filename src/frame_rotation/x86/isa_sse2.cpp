@@ -1,8 +1,7 @@
 // Level sse2: the x86-64 baseline, the 128-bit kernels.
-#if defined(__x86_64__)
 #include "frame_rotation/dispatch.h"
 #include "frame_rotation/fast_paths.h"
-#include "frame_rotation/kernels_128.h"
+#include "frame_rotation/x86/kernels_128.h"
 
 namespace zv {
 namespace rot {
@@ -11,4 +10,3 @@ const Table kTableSse2 = MakeTable<Vec128>(Level::kSse2);
 
 }  // namespace rot
 }  // namespace zv
-#endif

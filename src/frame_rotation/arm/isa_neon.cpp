@@ -1,9 +1,8 @@
 // Level neon: part of every AArch64 processor; its own kernels, written for
 // AArch64's 32 vector registers (kernels_neon.h).
-#if defined(__aarch64__)
+#include "frame_rotation/arm/kernels_neon.h"
 #include "frame_rotation/dispatch.h"
 #include "frame_rotation/fast_paths.h"
-#include "frame_rotation/kernels_neon.h"
 
 namespace zv {
 namespace rot {
@@ -12,4 +11,3 @@ const Table kTableNeon = MakeTable<Neon>(Level::kNeon);
 
 }  // namespace rot
 }  // namespace zv
-#endif

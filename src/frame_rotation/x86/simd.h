@@ -11,10 +11,7 @@
 #include <emmintrin.h>
 #include <stdint.h>
 
-// Forced inlining for the kernels' small helpers and lambdas: an out-of-line
-// tile would reload its strides from memory for every store.
-#define ZV_INLINE inline __attribute__((always_inline))
-#define ZV_INLINE_LAMBDA __attribute__((always_inline))
+#include "frame_rotation/force_inline.h"
 
 namespace zv {
 namespace simd {

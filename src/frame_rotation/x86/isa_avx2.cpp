@@ -2,13 +2,12 @@
 // reports AVX2. 256-bit luma transpose and row kernels; rows shorter than
 // one 256-bit vector, and the rest, from the 128-bit kernels with SSSE3's
 // byte orders.
-#if defined(__x86_64__)
 #include <immintrin.h>
 
 #include "frame_rotation/dispatch.h"
 #include "frame_rotation/fast_paths.h"
-#include "frame_rotation/kernels_128.h"
-#include "frame_rotation/order_ssse3.h"
+#include "frame_rotation/x86/kernels_128.h"
+#include "frame_rotation/x86/order_ssse3.h"
 
 namespace zv {
 namespace rot {
@@ -278,4 +277,3 @@ const Table kTableAvx2 = MakeTable<Avx2>(Level::kAvx2);
 
 }  // namespace rot
 }  // namespace zv
-#endif

@@ -10,7 +10,7 @@
 
 #include <tmmintrin.h>
 
-#include "frame_rotation/simd.h"
+#include "frame_rotation/x86/simd.h"
 
 namespace zv {
 namespace rot {

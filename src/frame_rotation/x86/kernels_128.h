@@ -27,7 +27,7 @@
 #include <stdint.h>
 #include <string.h>
 
-#include "frame_rotation/simd.h"
+#include "frame_rotation/x86/simd.h"
 
 namespace zv {
 namespace rot {

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Draws the README's chart of ours / peer ratios (x86 warm, x86 cold, NEON
-# instructions) from the TSV files of scripts/bench-x86.sh and
-# scripts/bench-count.sh, and prints the worst cases as a markdown table.
-#   scripts/bench-chart.sh [OUT.png] [TSV...]
+# instructions) from the TSV files of bench/bench-x86.sh and
+# bench/bench-count.sh, and prints the worst cases as a markdown table.
+#   bench/bench-chart.sh [OUT.png] [TSV...]
 # Defaults: docs/rotation-ratios.png from build/results/{x86,neon}.tsv. A
 # PNG needs matplotlib (Debian: python3-matplotlib); without it the chart is
 # an SVG of the same name.
@@ -18,5 +18,5 @@ py=python3
 for p in python3 /usr/bin/python3; do
   if "$p" -c 'import matplotlib' 2>/dev/null; then py=$p && break; fi
 done
-"$py" "$root/scripts/bench-report.py" chart "${tsvs[@]}" --out "$out" \
+"$py" "$root/bench/bench-report.py" chart "${tsvs[@]}" --out "$out" \
   --title "$title"

@@ -3,7 +3,7 @@
 # default preset with ZV_BUILD_BENCH=ON, pinned to one core, warm, cold and
 # per level, every route interleaved in random order; prints ours / fastest
 # peer per case and writes them as TSV.
-#   scripts/bench-x86.sh [OUT.tsv] [rotation_bench options]
+#   bench/bench-x86.sh [OUT.tsv] [rotation_bench options]
 # Defaults: build/results/x86.tsv, 7 repetitions, core ZV_BENCH_CORE (1, which every machine has).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)

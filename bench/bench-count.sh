@@ -4,7 +4,7 @@
 # run under qemu-aarch64 with the qemu-insn-count plugin (one warm call of
 # ours and of each libyuv route per case, at every level), and ours / fastest
 # peer printed per case.
-#   scripts/bench-count.sh [OUT.tsv] [rotation_bench options, e.g. --sizes=1920x1080]
+#   bench/bench-count.sh [OUT.tsv] [rotation_bench options, e.g. --sizes=1920x1080]
 # Defaults: build/results/neon.tsv, sizes 1920x1080 and 1281x721. Needs
 # libbenchmark-dev:arm64 and libyuv-dev:arm64 beside the cross toolchain,
 # and llvm-mca (Debian: llvm) for the cycles of the worst cases.
@@ -31,9 +31,9 @@ base=${out%.tsv}
 # its first thread.
 qemu-aarch64 -plugin "$plug" -d plugin -D "$base.insns.log" \
   "$build/bench/rotation_bench" --count "$@" >"$base.cases"
-python3 "$root/scripts/bench-report.py" counts "$base.cases" "$base.insns.log" --tsv "$out"
+python3 "$root/bench/bench-report.py" counts "$base.cases" "$base.insns.log" --tsv "$out"
 # Cortex-A55 cycles (llvm-mca) of the hot blocks of the worst cases.
 echo
 echo "Worst cases at 1920x1080: llvm-mca -mcpu=cortex-a55 cycles of the hot blocks of one call"
-python3 "$root/scripts/bench-report.py" mca "$out" --bench "$build/bench/rotation_bench" \
+python3 "$root/bench/bench-report.py" mca "$out" --bench "$build/bench/rotation_bench" \
   --plugin "$plug" --worst "${ZV_BENCH_MCA_WORST:-6}" --size 1920x1080

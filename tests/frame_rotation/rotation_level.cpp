@@ -1,0 +1,18 @@
+// Prints the rotation kernel level this process chose on its first rotation
+// call (the processor's features under ZVUTILS_ISA), for the tests that run
+// it on emulated processors and under a cap.
+//   rotation_level [EXPECTED]   exits 1 unless the level is EXPECTED
+#include <stdio.h>
+#include <string.h>
+
+#include "frame_rotation/dispatch.h"
+
+int main(int argc, char **argv) {
+  const char *chosen = zv::rot::LevelName(zv::rot::Active().level);
+  printf("%s\n", chosen);
+  if (argc > 1 && strcmp(argv[1], chosen) != 0) {
+    fprintf(stderr, "rotation_level: chose %s, expected %s\n", chosen, argv[1]);
+    return 1;
+  }
+  return 0;
+}

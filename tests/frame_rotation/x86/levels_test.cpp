@@ -1,0 +1,59 @@
+// The x86-64 level choice from CPUID and XGETBV words, for processors this
+// machine is not: each must get the level its features allow, no higher.
+#include <gtest/gtest.h>
+
+#include "frame_rotation/dispatch.h"
+#include "frame_rotation/levels_test_cases.h"
+#include "frame_rotation/x86/cpu_features.h"
+
+namespace {
+
+using zv::rot::x86::CpuidWords;
+
+// The bits as the processor manuals number them.
+constexpr uint32_t kSse2 = 1u << 26;  // CPUID.1:EDX
+constexpr uint32_t kSse3 = 1u << 0, kSsse3 = 1u << 9, kSse41 = 1u << 19, kSse42 = 1u << 20,
+                   kOsxsave = 1u << 27, kAvx = 1u << 28;  // CPUID.1:ECX
+constexpr uint32_t kAvx2 = 1u << 5;                       // CPUID.(7,0):EBX
+constexpr uint64_t kXmmYmm = 0x7, kXmmOnly = 0x3;         // XCR0: x87, SSE, AVX state
+
+constexpr uint32_t kCore2 = kSse3 | kSsse3;
+constexpr uint32_t kNehalem = kCore2 | kSse41 | kSse42;
+constexpr uint32_t kSandyBridge = kNehalem | kOsxsave | kAvx;
+
+struct Case {
+  const char *processor;
+  CpuidWords words;
+  const char *want;
+};
+
+const Case kCases[] = {
+    {"no SSE2 reported", {1, 0, 0, 0, 0}, "c"},
+    {"qemu64: SSE3, no SSSE3", {13, kSse3, kSse2, 0, 0}, "sse2"},
+    {"SSSE3 without SSE3", {13, kSsse3, kSse2, 0, 0}, "sse2"},
+    {"Core 2: SSSE3", {10, kCore2, kSse2, 0, 0}, "ssse3"},
+    {"Nehalem: SSE4.2, no AVX", {11, kNehalem, kSse2, 0, 0}, "ssse3"},
+    {"Sandy Bridge: AVX without AVX2", {13, kSandyBridge, kSse2, 0, kXmmYmm}, "ssse3"},
+    {"Haswell: AVX2", {13, kSandyBridge, kSse2, kAvx2, kXmmYmm}, "avx2"},
+    {"AVX2, the OS saves no YMM state", {13, kSandyBridge, kSse2, kAvx2, kXmmOnly}, "ssse3"},
+    {"AVX2, OSXSAVE clear", {13, kSandyBridge & ~kOsxsave, kSse2, kAvx2, kXmmYmm}, "ssse3"},
+    {"AVX2 bit in a leaf past the last", {6, kSandyBridge, kSse2, kAvx2, kXmmYmm}, "ssse3"},
+    {"AVX2 without AVX", {13, kSandyBridge & ~kAvx, kSse2, kAvx2, kXmmYmm}, "ssse3"},
+    {"AVX2 without SSE4.2", {13, kSandyBridge & ~kSse42, kSse2, kAvx2, kXmmYmm}, "ssse3"},
+};
+
+TEST(X86KernelLevels, EachProcessorGetsTheLevelItsFeaturesAllow) {
+  for (const Case &c : kCases) {
+    SCOPED_TRACE(c.processor);
+    rotation_test::ExpectChoice(zv::rot::x86::FeaturesOf(c.words), c.want);
+  }
+}
+
+TEST(X86KernelLevels, CapsAreTheLevelNamesInLowerCase) {
+  EXPECT_EQ(rotation_test::LevelNames(), (std::vector<std::string>{"c", "sse2", "ssse3", "avx2"}));
+  const uint32_t haswell = zv::rot::x86::FeaturesOf({13, kSandyBridge, kSse2, kAvx2, kXmmYmm});
+  ASSERT_STREQ(zv::rot::LevelName(zv::rot::ChooseLevel(haswell, nullptr)), "avx2");
+  rotation_test::ExpectNoLevel(haswell, {"AVX2", "SSE2", "neon", "avx", "sse4", ""});
+}
+
+}  // namespace
