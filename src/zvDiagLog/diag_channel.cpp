@@ -9,11 +9,11 @@
 
 namespace {
 
+using zv::AndroidLog;
+using zv::LogTag;
 using zv::diag::kMaskError;
 using zv::diag::kMaskPrint;
 
-using zv::AndroidLog;
-using zv::LogTag;
 constexpr uint32_t kHeaderBytes = 12;
 
 // Non-zero exactly while the process is registered: the low 8 bits of the
