@@ -39,11 +39,17 @@ struct Table {
     overflow = false;
   }
 
-  Slot *Find(const char *key, size_t len, bool insert) {
+  // The slot where the probe chain of a key starts.
+  static size_t Home(const char *key, size_t len) {
     uint32_t h = 2166136261u;  // FNV-1a
     for (size_t i = 0; i < len; ++i) h = (h ^ static_cast<unsigned char>(key[i])) * 16777619u;
+    return h % kSlots;
+  }
+
+  Slot *Find(const char *key, size_t len, bool insert) {
+    const size_t home = Home(key, len);
     for (size_t i = 0; i < kProbeMax; ++i) {
-      Slot &s = slots[(h + i) % kSlots];
+      Slot &s = slots[(home + i) % kSlots];
       if (!s.used) {
         if (!insert) return nullptr;
         s.used = true;
@@ -190,31 +196,18 @@ class Parser {
   bool over_ = false;
 };
 
-struct FileId {
-  dev_t dev;
-  ino_t ino;
-  off_t size;
-  struct timespec mtime, ctime;
-};
-
 bool SameTime(const struct timespec &a, const struct timespec &b) {
   return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
-}
-
-bool SameFile(const FileId &a, const FileId &b) {
-  return a.dev == b.dev && a.ino == b.ino && a.size == b.size && SameTime(a.mtime, b.mtime) &&
-         SameTime(a.ctime, b.ctime);
 }
 
 int64_t Ns(const struct timespec &t) { return int64_t{t.tv_sec} * 1000000000 + t.tv_nsec; }
 
 pthread_mutex_t g_mutex = PTHREAD_MUTEX_INITIALIZER;
 unsigned long g_passes = 0;
-// The table of the file last read. Reused while that file, by its identity,
-// is unchanged and settled, so that no change can have kept the identity.
+// The table of the file last read, seen as g_read from g_readStart on.
 bool g_valid = false;
-bool g_settled = false;
-FileId g_id;
+FileStamp g_read;
+struct timespec g_readStart;
 Table g_table;
 
 // Reads the first `size` bytes of `fd` into `parser` (and `also`); false on a
@@ -259,16 +252,16 @@ bool LookUp(const char *path, const char *key, char *value) {
   if (fd < 0) return false;
   struct stat st;
   bool readable = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-  const FileId id = {st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim};
+  const FileStamp seen = {st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim};
   bool found = false;
-  if (readable && !(g_valid && g_settled && SameFile(g_id, id))) {
+  if (readable && !(g_valid && TableStillAnswers(g_read, g_readStart, seen))) {
     g_table.Clear();
     Parser all(&g_table);
     // The key asked for rides along, in case the table cannot hold it.
     Parser one(key, value, PROP_VALUE_MAX);
     g_valid = Pass(fd, st.st_size, all, &one);
-    g_settled = TimesSettled(id.mtime, id.ctime, start);
-    g_id = id;
+    g_read = seen;
+    g_readStart = start;
     found = g_valid && one.found();
   } else if (readable && !FromTable(key, value, &found)) {
     Parser one(key, value, PROP_VALUE_MAX);
@@ -290,6 +283,15 @@ bool TimesSettled(const struct timespec &mtime, const struct timespec &ctime,
   if (step == 1000000000) step = 2000000000;
   return Ns(mtime) + step <= Ns(start) && Ns(ctime) + step <= Ns(start);
 }
+
+bool TableStillAnswers(const FileStamp &read, const struct timespec &readStart,
+                       const FileStamp &now) {
+  return TimesSettled(read.mtime, read.ctime, readStart) && read.dev == now.dev &&
+         read.ino == now.ino && read.size == now.size && SameTime(read.mtime, now.mtime) &&
+         SameTime(read.ctime, now.ctime);
+}
+
+size_t PropertyTableHome(const char *key) { return Table::Home(key, strlen(key)); }
 
 bool FindProperty(const char *data, size_t len, const char *key, char *value, size_t size) {
   if (size == 0) return false;

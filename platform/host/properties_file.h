@@ -7,6 +7,7 @@
 #define ZV_PLATFORM_HOST_PROPERTIES_FILE_H
 
 #include <stddef.h>
+#include <sys/types.h>
 #include <time.h>
 
 namespace zv_host {
@@ -38,6 +39,25 @@ bool FindPropertyThroughTable(const char *data, size_t len, const char *key, cha
 // filesystem's.
 bool TimesSettled(const struct timespec &mtime, const struct timespec &ctime,
                   const struct timespec &start);
+
+// What a lookup sees of the file it opened.
+struct FileStamp {
+  dev_t dev;
+  ino_t ino;
+  off_t size;
+  struct timespec mtime, ctime;
+};
+
+// Whether the table made from the file seen as `read`, with `readStart` the
+// coarse clock's reading before it was measured, still answers for the file
+// now seen as `now`: the same file by device, inode, size and both times, and
+// those times settled when it was read, so no change since can have kept them.
+bool TableStillAnswers(const FileStamp &read, const struct timespec &readStart,
+                       const FileStamp &now);
+
+// The slot of the table where the probe chain of `key` starts; for tests that
+// need keys sharing a chain.
+size_t PropertyTableHome(const char *key);
 
 // Passes over files made so far by FindPropertyInFile.
 unsigned long PropertyFilePasses();

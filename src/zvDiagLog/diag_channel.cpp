@@ -1,18 +1,19 @@
 // The diagnostic channel: registration with the diagnostic service, text
 // prints and log packets. No function here takes a lock.
-#include <android/log.h>
 #include <errno.h>
 #include <string.h>
 
 #include "zvDiagLog/diag_service.h"
+#include "zvlog/android_log.h"
 #include "zvutils.h"
 
 namespace {
 
+using zv::AndroidLog;
+using zv::LogTag;
 using zv::diag::kMaskError;
 using zv::diag::kMaskPrint;
 
-constexpr const char kTag[] = "Diag_Lib";
 constexpr uint32_t kHeaderBytes = 12;
 
 // Non-zero exactly while the process is registered: the low 8 bits of the
@@ -27,35 +28,32 @@ extern "C" {
 
 uint8_t zvLogDiagInit(void) {
   if (bDiag_Ready != 0) {
-    __android_log_print(ANDROID_LOG_ERROR, kTag, "zvLogDiagInit already initialized");
+    AndroidLog(LogTag::kChannel, "zvLogDiagInit already initialized");
     return bDiag_Ready;
   }
-  __android_log_print(ANDROID_LOG_ERROR, kTag, "zvLogDiagInit ==>");
+  AndroidLog(LogTag::kChannel, "zvLogDiagInit ==>");
   bDiag_Ready = static_cast<uint8_t>(Diag_LSM_Init(nullptr));
   const int err = errno;
   if (bDiag_Ready == 0) {
-    __android_log_print(ANDROID_LOG_ERROR, kTag, " Couldn't register with Diag LSM, errno: %d\n",
-                        err);
+    AndroidLog(LogTag::kChannel, " Couldn't register with Diag LSM, errno: %d\n", err);
   }
-  __android_log_print(ANDROID_LOG_ERROR, kTag,
-                      "zvLogDiagInit <== result : %d; log_write_mutex is Initialized",
-                      static_cast<int>(bDiag_Ready));
+  AndroidLog(LogTag::kChannel, "zvLogDiagInit <== result : %d; log_write_mutex is Initialized",
+             static_cast<int>(bDiag_Ready));
   return bDiag_Ready;
 }
 
 uint8_t zvLogDiagDeInit(void) {
   if (bDiag_Ready == 0) return 0;
-  __android_log_print(ANDROID_LOG_ERROR, kTag, "zvLogDiagDeInit ==>");
+  AndroidLog(LogTag::kChannel, "zvLogDiagDeInit ==>");
   // Cleared before the service is asked: a failed deregistration still
   // leaves the channel unregistered, so no send reaches a half-closed client.
   bDiag_Ready = 0;
   const uint8_t ok = static_cast<uint8_t>(Diag_LSM_DeInit());
   const int err = errno;
   if (ok == 0) {
-    __android_log_print(ANDROID_LOG_ERROR, kTag, " Couldn't able to deinit Diag LSM, errno: %d\n",
-                        err);
+    AndroidLog(LogTag::kChannel, " Couldn't able to deinit Diag LSM, errno: %d\n", err);
   }
-  __android_log_print(ANDROID_LOG_ERROR, kTag, "zvLogDiagDeInit <==");
+  AndroidLog(LogTag::kChannel, "zvLogDiagDeInit <==");
   return bDiag_Ready;
 }
 

@@ -1,11 +1,11 @@
 // The exported logging state, zvLogInit and zvLogDeInit.
 #include "zvlog/lifecycle.h"
 
-#include <android/log.h>
 #include <stdlib.h>
 #include <unistd.h>
 
 #include "zv_platform/properties.h"
+#include "zvlog/android_log.h"
 #include "zvlog/trace.h"
 #include "zvutils.h"
 
@@ -28,7 +28,6 @@ pthread_mutex_t recorder_mutex = PTHREAD_MUTEX_INITIALIZER;
 
 namespace {
 
-constexpr const char kTag[] = "REVIZE";
 constexpr const char kReportFormat[] = ZV_TRACE_FORMAT(ZV_INIT_REPORT_TEXT);
 constexpr uint32_t kReportMask = diag::kMaskError;
 
@@ -73,7 +72,7 @@ void zvLogInit(int32_t logPriority) {
   // The report is not a gated trace: it always reaches the Android log, and
   // shows the switch before it is reduced to its lowest bit.
   const int adb = adbLogPropertyValue;
-  __android_log_print(ANDROID_LOG_ERROR, zv::kTag, ZV_INIT_REPORT_TEXT, adb, logPriority);
+  zv::AndroidLog(zv::LogTag::kTrace, ZV_INIT_REPORT_TEXT, adb, logPriority);
   if (bInit_Success != 0) {
     pthread_mutex_lock(&log_write_mutex);
     const int64_t pid = getpid();

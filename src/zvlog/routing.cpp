@@ -1,18 +1,15 @@
 // zvLogPrint: routes a finished text by library priority.
-#include <android/log.h>
-
+#include "zvlog/android_log.h"
 #include "zvutils.h"
 
 namespace {
-
-constexpr const char kTag[] = "ZARer";
 
 enum class Diag : uint8_t { kNone, kPrint, kErrorPrint };
 
 // One row per routed priority. The Android line, when there is one, is
 // written before the diagnostic call.
 struct Route {
-  const char *androidFormat;  // nullptr: no Android line
+  const char *androidPrefix;  // written before the text; nullptr: no Android line
   bool androidAlways;         // false: only while mirroring
   Diag diag;
   bool diagAlways;  // false: only while mirroring
@@ -23,17 +20,17 @@ bool LookUp(uint32_t priority, Route *route) {
     case 0:
     case 1:
     case 2:
-      *route = {"%s", false, Diag::kPrint, false};
+      *route = {"", false, Diag::kPrint, false};
       return true;
     case 4:
-      *route = {"%s", false, Diag::kPrint, true};
+      *route = {"", false, Diag::kPrint, true};
       return true;
     case 8:
     case 64:
-      *route = {"ZVLP_ERROR : %s", true, Diag::kErrorPrint, true};
+      *route = {"ZVLP_ERROR : ", true, Diag::kErrorPrint, true};
       return true;
     case 16:
-      *route = {"ZVLP_CRITICAL : %s", false, Diag::kPrint, true};
+      *route = {"ZVLP_CRITICAL : ", false, Diag::kPrint, true};
       return true;
     case 32:
       *route = {nullptr, false, Diag::kPrint, true};
@@ -51,9 +48,8 @@ extern "C" void zvLogPrint(int32_t priority, const char *text) {
   if (!LookUp(static_cast<uint32_t>(priority), &route)) return;
   if (text == nullptr) text = "";
   const bool mirroring = adbLogPropertyValue != 0;
-  if (route.androidFormat != nullptr && (route.androidAlways || mirroring)) {
-    // Every routed format is one of the constant rows above.
-    __android_log_print(ANDROID_LOG_ERROR, kTag, route.androidFormat, text);
+  if (route.androidPrefix != nullptr && (route.androidAlways || mirroring)) {
+    zv::AndroidLog(zv::LogTag::kRouting, "%s%s", route.androidPrefix, text);
   }
   if (route.diagAlways || mirroring) {
     if (route.diag == Diag::kErrorPrint) {

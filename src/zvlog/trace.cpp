@@ -1,14 +1,11 @@
 #include "zvlog/trace.h"
 
-#include <android/log.h>
 #include <pthread.h>
 #include <unistd.h>
 
 namespace zv {
 namespace trace_detail {
 namespace {
-
-constexpr const char kTag[] = "REVIZE";
 
 // bInit_Success is read once, before the lock, as a plain byte. A trace must
 // not run concurrently with zvLogInit or zvLogDeInit (the header requires
@@ -30,23 +27,21 @@ inline bool Mirroring() { return adbLogPropertyValue != 0; }
 
 void Emit(const DiagMsgDesc *record, const char *text) {
   SendLocked([&](uint32_t pid, uint32_t tid) { diag::SendIds(record, pid, tid); });
-  if (Mirroring()) __android_log_print(ANDROID_LOG_ERROR, kTag, "%s", text);
+  if (Mirroring()) AndroidLog(LogTag::kTrace, "%s", text);
 }
 
 void Emit(const DiagMsgDesc *record, const char *text, int32_t value) {
   SendLocked([&](uint32_t pid, uint32_t tid) {
     diag::SendIds(record, pid, tid, static_cast<uint32_t>(value));
   });
-  if (Mirroring()) __android_log_print(ANDROID_LOG_ERROR, kTag, text, value);
+  if (Mirroring()) AndroidLog(LogTag::kTrace, text, value);
 }
 
 void Emit(const DiagMsgDesc *record, const char *text, uint64_t value) {
   SendLocked([&](uint32_t pid, uint32_t tid) {
     diag::SendIds(record, pid, tid, static_cast<uint32_t>(value));
   });
-  if (Mirroring()) {
-    __android_log_print(ANDROID_LOG_ERROR, kTag, text, static_cast<unsigned long>(value));
-  }
+  if (Mirroring()) AndroidLog(LogTag::kTrace, text, static_cast<unsigned long>(value));
 }
 
 // Two values: process id, thread id and both values, each widened to 64 bits
@@ -59,7 +54,7 @@ inline void EmitPair(const DiagMsgDesc *record, const char *text, T a, T b) {
                    static_cast<int64_t>(static_cast<int32_t>(tid)), static_cast<int64_t>(a),
                    static_cast<int64_t>(b));
   });
-  if (Mirroring()) __android_log_print(ANDROID_LOG_ERROR, kTag, text, a, b);
+  if (Mirroring()) AndroidLog(LogTag::kTrace, text, a, b);
 }
 
 void Emit(const DiagMsgDesc *record, const char *text, int32_t a, int32_t b) {

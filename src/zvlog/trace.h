@@ -12,7 +12,8 @@
 // A disabled trace costs one test of logPriorityValue and no call; the send
 // itself is out of line. The diagnostic service gets the record and the raw
 // values (it formats nothing here); the Android log gets the text formatted
-// with the values at their own widths.
+// with the values at their own widths. The text is checked against the
+// values at compile time, as the Android-log funnel declares its format.
 //
 // Lock order: the send takes log_write_mutex around the id calls and the
 // send only, and it is always the innermost lock. Never trace while holding it.
@@ -22,6 +23,7 @@
 #include <stdint.h>
 
 #include "zvDiagLog/diag_service.h"
+#include "zvlog/android_log.h"
 #include "zvutils.h"
 
 namespace zv {
@@ -32,7 +34,8 @@ constexpr uint16_t kTraceBit16 = 0x10;
 
 namespace trace_detail {
 // Out-of-line bodies: diagnostic send (if registered), then the Android line
-// (if mirroring). One overload per value shape the library traces.
+// (if mirroring). One overload per value shape the library traces; `text` is
+// the Android line's format, which ZV_TRACE has checked against the values.
 void Emit(const DiagMsgDesc *record, const char *text);
 void Emit(const DiagMsgDesc *record, const char *text, int32_t value);
 void Emit(const DiagMsgDesc *record, const char *text, uint64_t value);  // diag: low 32 bits
@@ -43,16 +46,22 @@ void Emit(const DiagMsgDesc *record, const char *text, uint32_t a, uint32_t b);
 }  // namespace zv
 
 // The diagnostic format that quotes a trace's Android-log text.
-#define ZV_TRACE_FORMAT(text) "[REVIZE] %d %d \"" text "\""
+#define ZV_TRACE_FORMAT(text) "[" ZV_TRACE_TAG "] %d %d \"" text "\""
 
 // ZV_TRACE(bit, text[, value[, value]]): bit is 2 or 16, text a string
 // literal; values must have exactly one of the overloaded types above.
-#define ZV_TRACE(bit, ...)                                                                         \
-  ((::logPriorityValue & ::zv::kTraceBit##bit) == 0                                                \
-       ? static_cast<void>(0)                                                                      \
-       : ::zv::trace_detail::Emit(ZV_DIAG_RECORD(::zv::diag::kMaskPrint,                           \
-                                                 ZV_TRACE_FORMAT(ZV_TRACE_TEXT_(__VA_ARGS__, ~))), \
-                                  __VA_ARGS__))
+#define ZV_TRACE(bit, ...)                                                     \
+  ((::logPriorityValue & ::zv::kTraceBit##bit) == 0                            \
+       ? static_cast<void>(0)                                                  \
+       : (ZV_TRACE_CHECK_(__VA_ARGS__),                                        \
+          ::zv::trace_detail::Emit(                                            \
+              ZV_DIAG_RECORD(::zv::diag::kMaskPrint,                           \
+                             ZV_TRACE_FORMAT(ZV_TRACE_TEXT_(__VA_ARGS__, ~))), \
+              __VA_ARGS__)))
+// The Android line's funnel call, compiled but never made: the compiler
+// checks the text against the values, and no code comes of it.
+#define ZV_TRACE_CHECK_(...) \
+  static_cast<void>(sizeof(decltype(::zv::AndroidLog(::zv::LogTag::kTrace, __VA_ARGS__)) *))
 #define ZV_TRACE_TEXT_(text, ...) text
 
 #endif  // ZV_SRC_ZVLOG_TRACE_H

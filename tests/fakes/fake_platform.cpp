@@ -7,6 +7,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <atomic>
 #include <map>
 #include <mutex>
 
@@ -27,12 +28,19 @@ int g_register_errno = 0;
 int g_deregister_result = 1;
 int g_deregister_errno = 0;
 bool g_alloc_fails = false;
+std::atomic<int> g_errno_after_call{0};
+
+void ClobberErrno() {
+  const int err = g_errno_after_call.load(std::memory_order_relaxed);
+  if (err != 0) errno = err;
+}
 
 void Record(DiagCall call) {
   call.logLockHeld = LogLockHeld();
   std::lock_guard<std::mutex> lock(g_mutex);
   call.seq = ++g_seq;
   g_calls.push_back(std::move(call));
+  ClobberErrno();
 }
 
 void CaptureLogger(const struct __android_logger_data *data, const char *message) {
@@ -40,6 +48,7 @@ void CaptureLogger(const struct __android_logger_data *data, const char *message
   std::lock_guard<std::mutex> lock(g_mutex);
   g_lines.push_back(
       {data->priority, data->tag != nullptr ? data->tag : "", message, held, ++g_seq});
+  ClobberErrno();
 }
 
 struct Installer {
@@ -95,6 +104,7 @@ void Reset() {
   g_deregister_result = 1;
   g_deregister_errno = 0;
   g_alloc_fails = false;
+  g_errno_after_call = 0;
 }
 
 void SetRegisterResult(int result, int err) {
@@ -106,6 +116,7 @@ void SetDeregisterResult(int result, int err) {
   g_deregister_errno = err;
 }
 void SetAllocFails(bool fails) { g_alloc_fails = fails; }
+void SetErrnoAfterEveryCall(int err) { g_errno_after_call = err; }
 void SetProperty(const char *key, const char *value) {
   std::lock_guard<std::mutex> lock(g_mutex);
   g_props[key] = value;
@@ -254,6 +265,7 @@ int property_get(const char *key, char *value, const char *default_value) {
   if (v.empty()) v = default_value != nullptr ? default_value : "";
   if (v.size() > PROP_VALUE_MAX - 1) v.resize(PROP_VALUE_MAX - 1);
   memcpy(value, v.c_str(), v.size() + 1);
+  fake::ClobberErrno();
   return static_cast<int>(v.size());
 }
 

@@ -47,6 +47,10 @@ void Reset();
 void SetRegisterResult(int result, int err = 0);
 void SetDeregisterResult(int result, int err = 0);
 void SetAllocFails(bool fails);
+// Every stand-in above (and the Android-log capture) leaves errno at `err`
+// when it returns, as a real platform call may even when it succeeds; 0
+// leaves errno alone. Reset() turns it off.
+void SetErrnoAfterEveryCall(int err);
 void SetProperty(const char *key, const char *value);
 
 std::vector<DiagCall> DiagCalls();

@@ -11,12 +11,14 @@
 #include <string>
 #include <thread>
 
+#include "platform/property_file_fixture.h"
 #include "zv_platform/properties.h"
 
 namespace {
 
+using property_test::FindOnDisk;
+using property_test::TempFile;
 using zv_host::FindProperty;
-using zv_host::FindPropertyInFile;
 using zv_host::PropertyFilePasses;
 
 std::string Find(const std::string &file, const char *key, bool *found = nullptr) {
@@ -60,61 +62,6 @@ TEST(PropertiesFile, OverlongValueIsCutAndTerminated) {
   EXPECT_EQ(Find(file, "after"), "ok");
 }
 
-// A file on disk, removed at the end of the test.
-class TempFile {
- public:
-  explicit TempFile(const std::string &text) {
-    char name[] = "/tmp/zvprops_XXXXXX";
-    const int fd = mkstemp(name);
-    EXPECT_GE(fd, 0);
-    path_ = name;
-    Write(fd, text);
-    close(fd);
-  }
-  ~TempFile() { unlink(path_.c_str()); }
-  TempFile(const TempFile &) = delete;
-  TempFile &operator=(const TempFile &) = delete;
-
-  const char *path() const { return path_.c_str(); }
-  // Replaces the contents in place: same file, maybe the same size.
-  void Rewrite(const std::string &text) const {
-    const int fd = open(path_.c_str(), O_WRONLY | O_TRUNC);
-    EXPECT_GE(fd, 0);
-    Write(fd, text);
-    close(fd);
-  }
-  // Waits until the file's times lie a timestamp step in the past, so that
-  // its table may be reused.
-  void WaitUntilSettled() const {
-    struct stat st;
-    ASSERT_EQ(stat(path_.c_str(), &st), 0);
-    for (int i = 0; i < 1000; ++i) {  // 2 s steps at most, whatever the filesystem
-      struct timespec now;
-      clock_gettime(CLOCK_REALTIME_COARSE, &now);
-      if (zv_host::TimesSettled(st.st_mtim, st.st_ctim, now)) return;
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    FAIL() << "the file's times never settled";
-  }
-
- private:
-  static void Write(int fd, const std::string &text) {
-    size_t done = 0;
-    while (done < text.size()) {
-      const ssize_t n = write(fd, text.data() + done, text.size() - done);
-      ASSERT_GT(n, 0);
-      done += static_cast<size_t>(n);
-    }
-  }
-  std::string path_;
-};
-
-std::string FindOnDisk(const char *path, const char *key) {
-  char value[PROP_VALUE_MAX];
-  memset(value, 'Z', sizeof value);
-  return FindPropertyInFile(path, key, value) ? std::string(value) : std::string("<unset>");
-}
-
 // Lines of any length, in memory and on disk alike: long blanks hide nothing,
 // long lines of other keys and long comments leave the next line intact.
 struct LineCase {
@@ -156,6 +103,16 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"blanks inside the key", "a  b=1\n", "a  b", "1"},
         LineCase{"other blanks inside the key", "a \tb=1\n", "a  b", "<unset>"},
         LineCase{"key followed by more after blanks", "a b=1\n", "a", "<unset>"},
+        // A key's blanks count only while they match: once one does not,
+        // no later blank or byte can make the key ours.
+        LineCase{"a tab where ours has none", "a\tb=1\n", "ab", "<unset>"},
+        LineCase{"a tab, then our blank", "a\t b=1\n", "a b", "<unset>"},
+        LineCase{"our blank, then a tab", "a \tb=1\n", "a b", "<unset>"},
+        LineCase{"two blanks where ours has one", "a  b=1\n", "a b", "<unset>"},
+        // '#' opens a comment only as a line's first non-blank.
+        LineCase{"a comment is no definition", "#a=1\n", "#a", "<unset>"},
+        LineCase{"an indented comment is none", " \t#a=1\n", "#a", "<unset>"},
+        LineCase{"'#' inside a key is the key's", "a#=1\n", "a#", "1"},
         LineCase{"a longer key with ours as prefix", kKey + "_x=1\n" + kKey + "x=2\n", kKey,
                  "<unset>"},
         LineCase{"ours is longer", "a.b=1\n", "a.bc", "<unset>"},

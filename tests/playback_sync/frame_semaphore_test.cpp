@@ -9,16 +9,22 @@
 #include "playback_sync/timing_helpers.h"
 
 // The program is linked with --wrap=sem_timedwait: the library's wait comes
-// here first, so a test sees the deadline it was given.
+// here first, so a test sees the deadline it was given, or has the wait fail
+// at once with an errno of its choice.
 namespace {
 std::atomic<int> g_waits{0};
 std::atomic<int64_t> g_lastDeadlineNs{0};
+std::atomic<int> g_failWith{0};  // 0: the real wait
 }  // namespace
 
 extern "C" int __real_sem_timedwait(sem_t *sem, const struct timespec *deadline);
 extern "C" int __wrap_sem_timedwait(sem_t *sem, const struct timespec *deadline) {
   g_lastDeadlineNs.store(int64_t{deadline->tv_sec} * 1000000000 + deadline->tv_nsec);
   g_waits.fetch_add(1);
+  if (const int err = g_failWith.load()) {
+    errno = err;
+    return -1;
+  }
   return __real_sem_timedwait(sem, deadline);
 }
 
@@ -34,6 +40,7 @@ class FrameSemaphoreTest : public LibraryTest {
     ASSERT_EQ(sem_init_videoplay(), 0);
   }
   void TearDown() override {
+    g_failWith = 0;
     EXPECT_EQ(sem_destroy_videoplay(), 0);
     LibraryTest::TearDown();
   }
@@ -119,6 +126,32 @@ TEST_F(FrameSemaphoreTest, NothingPostedGivesUpAfterAbout300MsAndTraces) {
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_EQ(lines[0].priority, 6);
   EXPECT_EQ(lines[0].message, "[RIVUDORazo]sem_timedwait_videoplay -1");
+}
+
+// The trace of a failed wait calls the platform, which may leave errno
+// changed even when it succeeds: the caller still sees the wait's errno,
+// whichever of the trace's routes ran.
+TEST_F(FrameSemaphoreTest, FailedWaitKeepsItsErrnoThroughTheTrace) {
+  const struct {
+    const char *what;
+    bool registered, mirror;
+  } routes[] = {
+      {"diagnostic send", true, false}, {"Android line", false, true}, {"both", true, true}};
+  for (const auto &r : routes) {
+    for (int waitErr : {ETIMEDOUT, EINTR, EINVAL}) {
+      SCOPED_TRACE(std::string(r.what) + ", errno " + std::to_string(waitErr));
+      fake::SetRegisterResult(r.registered ? 1 : 0);
+      StartLogging(0x10, r.mirror);
+      fake::SetErrnoAfterEveryCall(EBADF);
+      g_failWith = waitErr;
+      EXPECT_EQ(sem_timedwait_videoplay(), -1);
+      EXPECT_EQ(errno, waitErr);
+      // The premise: the trace did call the platform on each route asked for.
+      EXPECT_EQ(fake::DiagSends().size(), r.registered ? 1u : 0u);
+      EXPECT_EQ(fake::LogLinesWithTag("REVIZE").size(), r.mirror ? 1u : 0u);
+      fake::ResetLibraryState();
+    }
+  }
 }
 
 }  // namespace
