@@ -174,8 +174,6 @@ int ParseOptions(int argc, char **argv, Options *o) {
   return -1;
 }
 
-const char *Plural(unsigned long long n) { return n == 1 ? "" : "s"; }
-
 void ReportPartial(const std::string &name, const zvctllog::RecordReader &reader) {
   const unsigned long long whole = reader.offset() / zvctllog::kRecordBytes;
   std::string bytes;
@@ -188,7 +186,7 @@ void ReportPartial(const std::string &name, const zvctllog::RecordReader &reader
           "zvctllog: %s: trailing partial record of %zu bytes at offset %llu (%s), after "
           "%llu whole record%s\n",
           name.c_str(), reader.partialSize(), static_cast<unsigned long long>(reader.offset()),
-          bytes.c_str(), whole, Plural(whole));
+          bytes.c_str(), whole, whole == 1 ? "" : "s");
 }
 
 // A followed file shorter than what was read of it was cut (a log rotation
