@@ -49,4 +49,12 @@ ReadResult RecordReader::Next(Record *record) {
   return ReadResult::kRecord;
 }
 
+bool RecordReader::Rewind() {
+  if (lseek(fd_, 0, SEEK_SET) < 0) return false;
+  offset_ = 0;
+  begin_ = 0;
+  end_ = 0;
+  return true;
+}
+
 }  // namespace zvctllog

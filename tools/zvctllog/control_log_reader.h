@@ -39,8 +39,15 @@ class RecordReader {
 
   // Byte offset of the next record (of the partial record after kPartial).
   uint64_t offset() const { return offset_; }
+  // Bytes of the file read so far: where the next read starts.
+  uint64_t readOffset() const { return offset_ + (end_ - begin_); }
   const uint8_t *partial() const { return buffer_ + begin_; }
   size_t partialSize() const { return end_ - begin_; }
+
+  // Reads on from the file's start, as a file that was cut shorter than
+  // readOffset() is rewritten from there; the bytes held are dropped. False
+  // leaves errno.
+  bool Rewind();
 
  private:
   int fd_;

@@ -3,10 +3,12 @@
 // Exit status: 0 every byte was a whole record (or --follow was ended by
 // SIGINT or SIGTERM); 1 the records were printed but the input ends in a
 // partial record (reported on stderr with its size); 2 usage error,
-// unreadable input or unwritable output.
+// unreadable input or unwritable output. An output whose reader has gone
+// ends the program by SIGPIPE, as it ends cat or tail.
 #include <errno.h>
 #include <fcntl.h>
 #include <getopt.h>
+#include <poll.h>
 #include <signal.h>
 #include <stdio.h>
 #include <string.h>
@@ -40,8 +42,10 @@ const char kUsage[] =
     "  --csv            comma-separated, with a header line\n"
     "  --json           one JSON object per record and line\n"
     "  -f, --follow     keep reading as records are appended, like tail -f; a\n"
-    "                   record is printed once all its 32 bytes are there. Ends\n"
-    "                   on SIGINT or SIGTERM, or when a piped input closes\n"
+    "                   record is printed once all its 32 bytes are there; a\n"
+    "                   file truncated is reported and read again from its\n"
+    "                   start. Ends on SIGINT or SIGTERM, when a piped input\n"
+    "                   closes, or when the output's reader has gone\n"
     "  -p, --pid PID    only the records of process PID\n"
     "  -t, --tid TID    only the records of thread TID\n"
     "  -r, --relative   time as rel_ms, milliseconds since the first record\n"
@@ -55,9 +59,10 @@ const char kUsage[] =
     "An input that ends in a partial record: the whole records are printed and\n"
     "the partial one is reported on stderr with its size, offset and bytes.\n"
     "\n"
-    "Exit status: 0 all records whole, or --follow ended by a signal;\n"
-    "1 trailing partial record; 2 usage error, unreadable input or unwritable\n"
-    "output.\n";
+    "Exit status: 0 all records whole, or --follow ended by SIGINT or SIGTERM\n"
+    "(a partial record then waiting is dropped silently); 1 trailing partial\n"
+    "record; 2 usage error, unreadable input or unwritable output. When the\n"
+    "output's reader has gone, SIGPIPE ends the program, as it ends cat.\n";
 
 volatile int gStop = 0;
 
@@ -170,6 +175,7 @@ int ParseOptions(int argc, char **argv, Options *o) {
 }
 
 void ReportPartial(const std::string &name, const zvctllog::RecordReader &reader) {
+  const unsigned long long whole = reader.offset() / zvctllog::kRecordBytes;
   std::string bytes;
   char hex[4];
   for (size_t i = 0; i < reader.partialSize(); ++i) {
@@ -178,9 +184,41 @@ void ReportPartial(const std::string &name, const zvctllog::RecordReader &reader
   }
   fprintf(stderr,
           "zvctllog: %s: trailing partial record of %zu bytes at offset %llu (%s), after "
-          "%llu whole records\n",
+          "%llu whole record%s\n",
           name.c_str(), reader.partialSize(), static_cast<unsigned long long>(reader.offset()),
-          bytes.c_str(), static_cast<unsigned long long>(reader.offset() / zvctllog::kRecordBytes));
+          bytes.c_str(), whole, whole == 1 ? "" : "s");
+}
+
+// A followed file shorter than what was read of it was cut (a log rotation
+// that copies and truncates): reported, and read again from its start. A
+// partial record held is dropped, as the rest of its bytes went with the cut.
+// False, with errno, when the file cannot be looked at or rewound.
+bool RewindIfTruncated(const std::string &name, int fd, zvctllog::RecordReader *reader) {
+  struct stat st;
+  if (fstat(fd, &st) != 0) return false;
+  if (static_cast<uint64_t>(st.st_size) >= reader->readOffset()) return true;
+  if (reader->partialSize() == 0) {
+    fprintf(stderr, "zvctllog: %s: file truncated\n", name.c_str());
+  } else {
+    fprintf(stderr,
+            "zvctllog: %s: file truncated; partial record of %zu bytes at offset %llu dropped\n",
+            name.c_str(), reader->partialSize(), static_cast<unsigned long long>(reader->offset()));
+  }
+  return reader->Rewind();
+}
+
+// True when stdout is a pipe or socket whose reader has gone, so that an
+// idle --follow notices it without having anything to write.
+bool OutputGone() {
+  pollfd out = {STDOUT_FILENO, 0, 0};
+  return poll(&out, 1, 0) == 1 && (out.revents & (POLLERR | POLLHUP)) != 0;
+}
+
+// Ends as the next write would: by SIGPIPE, or with SIGPIPE ignored by its
+// error.
+int EndForGoneOutput() {
+  raise(SIGPIPE);
+  return Fail(std::string("cannot write output: ") + strerror(EPIPE));
 }
 
 }  // namespace
@@ -235,6 +273,11 @@ int main(int argc, char **argv) {
     const timespec pause = {0, kFollowPollNs};
     nanosleep(&pause, nullptr);
     if (gStop) break;
+    if (OutputGone()) return EndForGoneOutput();
+    if (!RewindIfTruncated(name, fd, &reader)) {
+      result = zvctllog::ReadResult::kError;
+      break;
+    }
   }
   const int readErrno = errno;
   if (fflush(stdout) != 0 || ferror(stdout)) {
