@@ -11,11 +11,16 @@
 # column. First every job's outputs are compared byte for byte (Y4M stream
 # headers may differ only in ffmpeg's X parameters), then the runs are
 # interleaved (zvrotate, ffmpeg, zvrotate, ...), every contender pinned to
-# the same core, the output removed before each run. Printed: medians of wall
-# time, user+sys CPU time and peak resident memory, and zvrotate / ffmpeg.
-# On the pipe job the wall time is the whole pipeline's (from starting the
-# producer to both exiting), CPU and memory the consumer's; the producer is
-# the same command for both and runs on its own core.
+# the same core (sched_setaffinity, as taskset does), the output removed
+# before each run. Printed: medians of wall time, user+sys CPU time and peak
+# resident memory, and zvrotate / ffmpeg. On the pipe job the wall time is
+# the whole pipeline's (from starting the producer to both exiting), CPU and
+# memory the consumer's; the producer is the same command for both, runs on
+# its own core, and is also timed alone into cat (the pipeline's floor).
+# ffmpeg starts in about 0.1 s, zvrotate in about 0.01 s, so the ratios of
+# the whole jobs depend on the frame count: one-frame runs of the file jobs,
+# interleaved with the others, give each command's fixed cost and its cost
+# per further frame, printed as a second table.
 #
 # Needs ffmpeg, a C compiler (cc, for the small program that measures each
 # run) and cmp.
@@ -29,7 +34,7 @@ usage() {
 Usage: $0 [OPTION]...
 Times zvrotate against ffmpeg on four jobs (1080p raw -> NV21, 1080p Y4M ->
 Y4M, 1080p Y4M pipe -> NV21, 4K raw -> NV21), files in RAM, after checking
-that both write the same bytes.
+that both write the same bytes; then the fixed and per-frame cost of each.
 
   --zvrotate PATH     the zvrotate to time (default:
                       build/default/tools/zvrotate/zvrotate; build it with
@@ -377,21 +382,26 @@ for c in "${contenders[@]:1}"; do
   done
 done
 frames_of() { if [ "$1" = raw4k ]; then echo "$frames_4k"; else echo "$frames_1080"; fi; }
-# per_frame JOB CONTENDER FIELD: milliseconds per frame after the first.
+# per_frame JOB CONTENDER FIELD: milliseconds per frame after the first
+# (with fewer than 10 frames the difference is mostly noise).
 per_frame() {
   local n
   n=$(frames_of "$1")
   awk -v a="${med[$1.$2.$3]}" -v b="${med[$1.$2.1.$3]}" -v n="$n" \
-    'BEGIN { if (n > 1) printf "%.2f", 1000 * (a - b) / (n - 1); else printf "-" }'
+    'BEGIN { if (n >= 10) printf "%.2f", 1000 * (a - b) / (n - 1); else printf "-" }'
 }
 ms() { awk -v s="$1" 'BEGIN { printf "%.1f", 1000 * s }'; }
+file_jobs=()
+for job in "${job_list[@]}"; do
+  [ "$job" = pipe1080 ] || file_jobs+=("$job")
+done
 for c in "${contenders[@]:1}"; do
+  [ ${#file_jobs[@]} -gt 0 ] || break
   echo
   echo "Fixed and per-frame cost against $c (a one-frame run, and (whole run - one-frame run) / (frames - 1)), ms:"
   row "" "zvrotate" "" "" "$c" "" "" "ratio" "" ""
   row job "1st wall" "+wall" "+cpu" "1st wall" "+wall" "+cpu" "1st" "+wall" "+cpu"
-  for job in "${job_list[@]}"; do
-    [ "$job" = pipe1080 ] && continue
+  for job in "${file_jobs[@]}"; do
     zf=${med[$job.zvrotate.1.1]} f1=${med[$job.$c.1.1]}
     zw=$(per_frame "$job" zvrotate 1) zc=$(per_frame "$job" zvrotate 2)
     fw=$(per_frame "$job" "$c" 1) fc=$(per_frame "$job" "$c" 2)
