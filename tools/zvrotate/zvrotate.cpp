@@ -96,8 +96,11 @@ int Run(int argc, char **argv) {
   const int32_t outWidth = OutputWidth(o.layout, o.angle);
   const int32_t outHeight = OutputHeight(o.layout, o.angle);
   const size_t outBytes = static_cast<size_t>(PackedFrameBytes(outWidth, outHeight));
-  std::vector<uint8_t> nv21(outBytes);
-  std::vector<uint8_t> converted(o.format == OutputFormat::kNv21 ? 0 : outBytes);
+  // Left uninitialised, so that a frame's memory is taken only as it is
+  // written.
+  std::unique_ptr<uint8_t[]> nv21(new uint8_t[outBytes]);
+  std::unique_ptr<uint8_t[]> converted(o.format == OutputFormat::kNv21 ? nullptr
+                                                                       : new uint8_t[outBytes]);
 
   output.Open();
   if (preview) preview->Open();
@@ -125,19 +128,19 @@ int Run(int argc, char **argv) {
   while (o.frames < 0 || written < o.frames) {
     const uint8_t *frame = input.Next();
     if (frame == nullptr) break;
-    RotateFrameToNv21(o.layout, frame, o.angle, nv21.data());
+    RotateFrameToNv21(o.layout, frame, o.angle, nv21.get());
     if (preview && written == o.previewFrame) {
       std::string reason;
-      if (!WriteNv21Png(preview->stream(), nv21.data(), outWidth, outHeight, &reason)) {
+      if (!WriteNv21Png(preview->stream(), nv21.get(), outWidth, outHeight, &reason)) {
         throw ToolError("cannot write " + preview->name() + ": " + reason);
       }
     }
     if (o.format == OutputFormat::kY4m) output.Write("FRAME\n", 6);
     if (o.format == OutputFormat::kNv21) {
-      output.Write(nv21.data(), outBytes);
+      output.Write(nv21.get(), outBytes);
     } else {
-      FromNv21(o.format, nv21.data(), outWidth, outHeight, converted.data());
-      output.Write(converted.data(), outBytes);
+      FromNv21(o.format, nv21.get(), outWidth, outHeight, converted.get());
+      output.Write(converted.get(), outBytes);
     }
     // A reader at the other end of a pipe sees each frame as it is done.
     if (output.direct()) output.Flush();
@@ -170,19 +173,25 @@ int Run(int argc, char **argv) {
   return 0;
 }
 
+// The one line of a failed run, on a line of its own.
+void Report(const std::string &line) {
+  EndProgressLine();
+  fprintf(stderr, "zvrotate: %s\n", line.c_str());
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
   try {
     return Run(argc, argv);
   } catch (const ToolError &e) {
-    fprintf(stderr, "zvrotate: %s\n", e.what());
+    Report(e.what());
   } catch (const std::bad_alloc &) {
-    fprintf(stderr, "zvrotate: out of memory\n");
+    Report("out of memory");
   } catch (const std::exception &e) {
-    fprintf(stderr, "zvrotate: internal error: %s\n", e.what());
+    Report(std::string("internal error: ") + e.what());
   } catch (...) {
-    fprintf(stderr, "zvrotate: internal error\n");
+    Report("internal error");
   }
   return kExitFailure;
 }

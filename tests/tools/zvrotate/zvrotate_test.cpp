@@ -6,6 +6,7 @@
 #include <png.h>
 #include <signal.h>
 #include <string.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <zvutils.h>
@@ -169,14 +170,15 @@ void ExpectSummary(const RunResult &r, int frames) {
 
 // A Y4M stream of the pictures: `params` follow W and H in the stream
 // header, `frameParams` follow each FRAME.
+// `eol` ends every header line.
 std::vector<uint8_t> Y4m(const std::vector<Picture> &frames, const std::string &params,
-                         const std::string &frameParams = "") {
+                         const std::string &frameParams = "", const std::string &eol = "\n") {
   const Picture &p0 = frames[0];
   const std::string header =
-      "YUV4MPEG2 W" + std::to_string(p0.w) + " H" + std::to_string(p0.h) + params + "\n";
+      "YUV4MPEG2 W" + std::to_string(p0.w) + " H" + std::to_string(p0.h) + params + eol;
   std::vector<uint8_t> bytes(header.begin(), header.end());
   for (const Picture &p : frames) {
-    const std::string frame = "FRAME" + frameParams + "\n";
+    const std::string frame = "FRAME" + frameParams + eol;
     bytes.insert(bytes.end(), frame.begin(), frame.end());
     bytes.insert(bytes.end(), p.y.begin(), p.y.end());
     bytes.insert(bytes.end(), p.u.begin(), p.u.end());
@@ -274,20 +276,25 @@ TEST(ZvrotateOutput, ReadsY4mAndKeepsItsRateAndTurnsItsAspect) {
   const std::vector<uint8_t> want = ExpectedNv21(frames, 270);
   // Every 4:2:0 chroma tag, frame headers with and without parameters, an
   // X comment, and the header alone naming the size.
+  // An unknown rate (F0:0), and lines ended by CR LF as some writers do.
   const struct {
     const char *header;
     const char *frameParams;
     const char *options;
+    const char *eol;
   } kCases[] = {
-      {" F30000:1001 Ip A0:0 C420jpeg XYSCSS=420JPEG", "", ""},
-      {" F25:1 Ip A1:1 C420paldv", " Ixyz Xcomment", "-s 5x3"},
-      {" F25:1 I? A1:1 C420mpeg2", "", "-l i420"},
-      {" F25:1 C420", " Ip", "-s5x3 -li420"},
-      {"", "", ""},
+      {" F30000:1001 Ip A0:0 C420jpeg XYSCSS=420JPEG", "", "", "\n"},
+      {" F25:1 Ip A1:1 C420paldv", " Ixyz Xcomment", "-s 5x3", "\n"},
+      {" F25:1 I? A1:1 C420mpeg2", "", "-l i420", "\n"},
+      {" F25:1 C420", " Ip", "-s5x3 -li420", "\n"},
+      {"", "", "", "\n"},
+      {" F0:0 Ip A0:0 C420jpeg", "", "", "\n"},
+      {" F25:1 Ip A0:0 C420jpeg", "", "", "\r\n"},
+      {" F25:1 C420mpeg2", " Ixyz", "", "\r\n"},
   };
   for (const auto &c : kCases) {
-    SCOPED_TRACE(c.header);
-    dir.Write("in.y4m", Y4m(frames, c.header, c.frameParams));
+    SCOPED_TRACE(std::string(c.header) + (c.eol[0] == '\r' ? ", CR LF" : ""));
+    dir.Write("in.y4m", Y4m(frames, c.header, c.frameParams, c.eol));
     for (const char *how : {"in.y4m out.nv21", "- out.nv21 < in.y4m", "- - < in.y4m > out.nv21"}) {
       SCOPED_TRACE(how);
       const RunResult r = dir.Run(std::string("zvrotate -a 270 ") + c.options + " " + how);
@@ -296,18 +303,26 @@ TEST(ZvrotateOutput, ReadsY4mAndKeepsItsRateAndTurnsItsAspect) {
     }
   }
   // Y4M out keeps the input's frame rate and, turned a quarter, swaps its
-  // pixel aspect; a turn keeps the siting tag only at 0 degrees.
-  dir.Write("in.y4m", Y4m(frames, " F30000:1001 Ip A4:3 C420mpeg2"));
+  // pixel aspect; a turn keeps the siting tag only at 0 degrees. An unknown
+  // rate is --frame-rate's or 25, an absent chroma tag the format's default.
   const struct {
+    const char *input;
     const char *options;
     const char *header;
   } kHeaders[] = {
-      {"-a 90 -o y4m", "YUV4MPEG2 W3 H5 F30000:1001 Ip A3:4 C420jpeg\n"},
-      {"-a 180 -o y4m", "YUV4MPEG2 W5 H3 F30000:1001 Ip A4:3 C420jpeg\n"},
-      {"-a 0 -o y4m -r 24", "YUV4MPEG2 W5 H3 F24:1 Ip A4:3 C420mpeg2\n"},
+      {" F30000:1001 Ip A4:3 C420mpeg2", "-a 90 -o y4m",
+       "YUV4MPEG2 W3 H5 F30000:1001 Ip A3:4 C420jpeg\n"},
+      {" F30000:1001 Ip A4:3 C420mpeg2", "-a 180 -o y4m",
+       "YUV4MPEG2 W5 H3 F30000:1001 Ip A4:3 C420jpeg\n"},
+      {" F30000:1001 Ip A4:3 C420mpeg2", "-a 0 -o y4m -r 24",
+       "YUV4MPEG2 W5 H3 F24:1 Ip A4:3 C420mpeg2\n"},
+      {" F0:0 A4:3 C420paldv", "-a 0 -o y4m", "YUV4MPEG2 W5 H3 F25:1 Ip A4:3 C420paldv\n"},
+      {" F0:0", "-a 0 -o y4m -r 30000:1001", "YUV4MPEG2 W5 H3 F30000:1001 Ip A0:0 C420jpeg\n"},
+      {" F50:1 Ip", "-a 0 -o y4m", "YUV4MPEG2 W5 H3 F50:1 Ip A0:0 C420jpeg\n"},
   };
   for (const auto &c : kHeaders) {
-    SCOPED_TRACE(c.options);
+    SCOPED_TRACE(std::string(c.input) + ", " + c.options);
+    dir.Write("in.y4m", Y4m(frames, c.input));
     const RunResult r = dir.Run(std::string("zvrotate ") + c.options + " in.y4m out.y4m");
     ASSERT_EQ(r.status, 0) << r.err;
     const std::vector<uint8_t> got = dir.Read("out.y4m");
@@ -326,6 +341,12 @@ TEST(ZvrotateOutput, StdinAndStdoutCarryTheSameBytesAsFiles) {
       "cat in.yuv | zvrotate -s 5x3 -l nv12 -a 270 - got.nv21",      // pipe to file
       "zvrotate -s 5x3 -l nv12 -a 270 - got.nv21 < in.yuv",          // file on stdin
       "zvrotate -s 5x3 -l nv12 -a 270 in.yuv - > got.nv21",          // file to stdout
+      // A pipe or a file behind a link of /proc, as ffmpeg and dd write it.
+      "zvrotate -s 5x3 -l nv12 -a 270 in.yuv /dev/stdout | cat > got.nv21",
+      "zvrotate -s 5x3 -l nv12 -a 270 in.yuv /dev/fd/1 | cat > got.nv21",
+      "zvrotate -s 5x3 -l nv12 -a 270 in.yuv /dev/stdout > got.nv21",
+      "bash -c \"" ZVROTATE_COMMAND
+      " -s 5x3 -l nv12 -a 270 in.yuv >(cat > got.nv21); wait \\$!\"",  // process substitution
   };
   for (const char *command : commands) {
     SCOPED_TRACE(command);
@@ -442,16 +463,25 @@ TEST(ZvrotateFiles, ReplacesAnExistingOutputAndLeavesNoTemporaryFile) {
   EXPECT_EQ(dir.Names(), (std::set<std::string>{"in.yuv", "out.nv21"}));
 }
 
+std::string Octal(mode_t mode) {
+  char text[16];
+  snprintf(text, sizeof text, "%04o", static_cast<unsigned>(mode & 07777));
+  return text;
+}
+
+// Run by whoever runs the tests: a user without CAP_FSETID loses a file's
+// set-id bits on every write to it, so the mode is given after the last.
 TEST(ZvrotateFiles, KeepsAReplacedFilesModeAndGivesANewOneTheUmasks) {
   ScratchDir dir;
   dir.Write("in.yuv", std::vector<uint8_t>(12, 0x80));
   const std::string rotate = "zvrotate -s 4x2 -l i420 -a 90 in.yuv ";
-  for (mode_t mode : {0600, 0640, 0755, 0444 | 0200, 02750}) {
-    SCOPED_TRACE(mode);
+  for (mode_t mode : {0600, 0640, 0755, 0444 | 0200, 02750, 04755, 02755, 06711}) {
+    SCOPED_TRACE(Octal(mode));
     dir.Write("old.nv21", {'o', 'l', 'd'});
     ASSERT_EQ(chmod(dir.File("old.nv21").c_str(), mode), 0);
+    ASSERT_EQ(Octal(dir.Status("old.nv21").st_mode), Octal(mode)) << "the test's own chmod";
     ASSERT_EQ(dir.Run(rotate + "old.nv21").status, 0);
-    EXPECT_EQ(dir.Status("old.nv21").st_mode & 07777, mode);
+    EXPECT_EQ(Octal(dir.Status("old.nv21").st_mode), Octal(mode));
     EXPECT_EQ(dir.Read("old.nv21").size(), 12u);
   }
   const struct {
@@ -462,7 +492,7 @@ TEST(ZvrotateFiles, KeepsAReplacedFilesModeAndGivesANewOneTheUmasks) {
     SCOPED_TRACE(c.umask);
     const RunResult r = dir.Run(std::string("umask ") + c.umask + " && " + rotate + "new.nv21");
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(dir.Status("new.nv21").st_mode & 07777, c.mode);
+    EXPECT_EQ(Octal(dir.Status("new.nv21").st_mode), Octal(c.mode));
     ASSERT_EQ(unlink(dir.File("new.nv21").c_str()), 0);
   }
 }
@@ -503,6 +533,70 @@ TEST(ZvrotateFiles, WritesTheFileALinkNamesDanglingOrNotAndWritesIntoAPipeInPlac
                                    "sub", "into.nv21", "chain0", "chain2.nv21", "abslink",
                                    "abs.nv21", "pipe", "piped.nv21"}));
   EXPECT_EQ(ScratchDir::Listing(dir.File("sub")), (std::set<std::string>{"deep.nv21", "chain1"}));
+}
+
+// The kernel's protected_symlinks rule, whatever the machine's setting: in a
+// sticky folder that everyone may write, a link is followed only when it is
+// the user's or the folder owner's. Other users are plain ids, given to a
+// link by lchown, which only root may do.
+TEST(ZvrotateFiles, FollowsALinkInASharedFolderOnlyWhenTheUserOrTheFolderOwnerMadeIt) {
+  const uid_t me = geteuid();
+  const uid_t other = 65533, third = 65532;
+  const struct {
+    const char *what;
+    mode_t folderMode;
+    uid_t folderOwner, linkOwner;
+    bool dangling, followed;
+  } kCases[] = {
+      {"the user's own link", 01777, me, me, false, true},
+      {"the user's own dangling link", 01777, me, me, true, true},
+      {"another user's link", 01777, me, other, false, false},
+      {"another user's dangling link", 01777, me, other, true, false},
+      {"the folder owner's link", 01777, other, other, false, true},
+      {"the user's link in another's folder", 01777, other, me, true, true},
+      {"a third user's link in another's folder", 01777, other, third, false, false},
+      {"another user's link, folder not sticky", 0777, me, other, false, true},
+      {"another user's link, folder not writable by all", 01775, me, other, false, true},
+  };
+  int skipped = 0;
+  for (const auto &c : kCases) {
+    SCOPED_TRACE(c.what);
+    if ((c.folderOwner != me || c.linkOwner != me) && me != 0) {
+      ++skipped;
+      continue;
+    }
+    ScratchDir dir;
+    dir.Write("in.yuv", std::vector<uint8_t>(12, 0x80));
+    dir.Write("private.nv21", Bytes("mine"));
+    ASSERT_EQ(chmod(dir.File("private.nv21").c_str(), 0600), 0);
+    ASSERT_EQ(mkdir(dir.File("shared").c_str(), 0700), 0);
+    const std::string target = c.dangling ? "../new.nv21" : "../private.nv21";
+    ASSERT_EQ(symlink(target.c_str(), dir.File("shared/out.nv21").c_str()), 0);
+    ASSERT_EQ(lchown(dir.File("shared/out.nv21").c_str(), c.linkOwner, static_cast<gid_t>(-1)), 0);
+    ASSERT_EQ(chown(dir.File("shared").c_str(), c.folderOwner, static_cast<gid_t>(-1)), 0);
+    ASSERT_EQ(chmod(dir.File("shared").c_str(), c.folderMode), 0);
+    const auto before = dir.Contents();
+    const RunResult r = dir.Run("zvrotate -s 4x2 -l i420 -a 90 in.yuv shared/out.nv21");
+    if (c.followed) {
+      ASSERT_EQ(r.status, 0) << r.err;
+      EXPECT_EQ(dir.Read(c.dangling ? "new.nv21" : "private.nv21").size(), 12u);
+    } else {
+      EXPECT_EQ(r.status, 2);
+      EXPECT_EQ(r.err,
+                "zvrotate: cannot write shared/out.nv21: shared/out.nv21 is a link of "
+                "another user (uid " +
+                    std::to_string(c.linkOwner) +
+                    ") in the shared folder shared; not following it\n");
+      EXPECT_EQ(dir.Contents(), before);
+      EXPECT_EQ(dir.Names(), (std::set<std::string>{"in.yuv", "private.nv21", "shared"}));
+    }
+    EXPECT_EQ(ScratchDir::Listing(dir.File("shared")), std::set<std::string>{"out.nv21"});
+    ASSERT_EQ(chmod(dir.File("shared").c_str(), 0700), 0);
+  }
+  if (skipped > 0) {
+    GTEST_SKIP() << skipped
+                 << " cases need another user's link or folder, which only root can make";
+  }
 }
 
 TEST(ZvrotateFiles, TakesTheLongestNameAFileMayHave) {
@@ -621,6 +715,7 @@ TEST(ZvrotateStreaming, ACutShortStreamKeepsItsWholeFramesAndSaysHowMany) {
   const struct {
     const char *command;
     const char *message;
+    size_t skipped = 0;
   } kCases[] = {
       {"cat cut.yuv | zvrotate -s 4x2 -l i420 -a 90 - - > out.nv21",
        "zvrotate: stdin: 25 bytes are not a whole number of 12-byte frames (1 byte left over "
@@ -632,13 +727,23 @@ TEST(ZvrotateStreaming, ACutShortStreamKeepsItsWholeFramesAndSaysHowMany) {
        "wait; exit $status",
        "zvrotate: stdin: frame 3 is cut short (5 of 12 bytes); 2 frames written to fifo before "
        "it\n"},
+      // Frames are numbered in the input, the skipped ones included.
+      {"zvrotate -a 90 --skip 1 cut.y4m - > out.nv21",
+       "zvrotate: cut.y4m: frame 3 is cut short (5 of 12 bytes); 1 frame written to stdout "
+       "before it\n",
+       1},
+      {"cat cut.yuv | zvrotate -s 4x2 -l i420 -a 90 --skip 1 - - > out.nv21",
+       "zvrotate: stdin: 25 bytes are not a whole number of 12-byte frames (1 byte left over "
+       "after 2 frames); 1 frame written to stdout before it\n",
+       1},
   };
   for (const auto &c : kCases) {
     SCOPED_TRACE(c.command);
     const RunResult r = dir.Run(c.command);
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.err, c.message);
-    EXPECT_EQ(dir.Read("out.nv21"), ExpectedNv21(frames, 90));
+    EXPECT_EQ(dir.Read("out.nv21"),
+              ExpectedNv21(std::vector<Picture>(frames.begin() + c.skipped, frames.end()), 90));
     dir.Run("rm -f fifo out.nv21");
   }
 }
@@ -687,6 +792,138 @@ TEST(ZvrotateSignals, AReaderThatGoesAwayLeavesNoPreviewBehind) {
   EXPECT_EQ(dir.Names(), (std::set<std::string>{"big.yuv", "status"}));
 }
 
+TEST(ZvrotateStreaming, AHeaderClaimingHugeFramesTakesMemoryOnlyForTheBytesThatCome) {
+  // Frames of 2,139,000,000 bytes claimed by a stream of a few: a file is
+  // measured first, a pipe is read into memory taken as the bytes arrive.
+  ScratchDir dir;
+  dir.Write("huge.y4m", Bytes("YUV4MPEG2 W46000 H31000\nFRAME\n123"));
+  const struct {
+    const char *command;
+    const char *message;
+  } kCases[] = {
+      {"zvrotate -a 90 huge.y4m out.nv21",
+       "zvrotate: huge.y4m: 9 bytes are not a whole number of 2139000006-byte frames (9 bytes left "
+       "over after 0 frames)\n"},
+      {"cat huge.y4m | zvrotate -a 90 -o y4m - -",
+       "zvrotate: stdin: frame 1 is cut short (3 of 2139000000 bytes)\n"},
+  };
+  for (const auto &c : kCases) {
+    SCOPED_TRACE(c.command);
+    const RunResult r = dir.Run(c.command);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, c.message);
+  }
+  // The largest resident size of every program these runs started.
+  struct rusage usage;
+  ASSERT_EQ(getrusage(RUSAGE_CHILDREN, &usage), 0);
+  EXPECT_LT(usage.ru_maxrss, 200 * 1024) << "kB";
+}
+
+// The tool with the file system failing, or a signal arriving, at one step
+// of writing its outputs (see fault_injection.cpp).
+RunResult RunWithFaults(const ScratchDir &dir, const std::string &faults, const std::string &args) {
+#ifdef ZV_CROSS_BUILD
+  // Given to the emulated program only, not to the emulator.
+  const std::string preload = "QEMU_SET_ENV=LD_PRELOAD=" ZVROTATE_FAULTS_LIB;
+#else
+  const std::string preload = "LD_PRELOAD=" ZVROTATE_FAULTS_LIB;
+#endif
+  return dir.Run("env " + preload + " ZVROTATE_FAULTS=" + faults + " " ZVROTATE_COMMAND " " + args);
+}
+
+// The state of the outputs after a run: both as they were, or both new.
+enum class Outcome { kAsBefore, kBothNew };
+
+struct FaultCase {
+  const char *what;
+  const char *faults;
+  bool previewExists;
+  int status;
+  const char *message;  // the whole of stderr
+  Outcome outcome;
+};
+
+void ExpectOutcome(const ScratchDir &dir, const FaultCase &c,
+                   const std::map<std::string, std::vector<uint8_t>> &before,
+                   const std::set<std::string> &names) {
+  std::set<std::string> after = names;
+  if (c.outcome == Outcome::kAsBefore) {
+    EXPECT_EQ(dir.Contents(), before);
+  } else {
+    after.insert("p.png");
+    EXPECT_EQ(dir.Read("out.nv21"), std::vector<uint8_t>(12, 0x80));
+    const std::vector<uint8_t> png = dir.Read("p.png");
+    EXPECT_EQ(std::string(png.begin(), png.begin() + std::min<size_t>(4, png.size())), "\x89PNG");
+  }
+  EXPECT_EQ(dir.Names(), after);  // no temporary file, no backup left
+}
+
+TEST(ZvrotateFaults, AFailureToCommitLeavesEveryFileAsItWas) {
+  const FaultCase kCases[] = {
+      {"a replaced output whose rename fails, after its preview's", "rename:out.nv21:EACCES", true,
+       2, "zvrotate: cannot write out.nv21: Permission denied\n", Outcome::kAsBefore},
+      {"a new preview, then the output's rename fails", "rename:out.nv21:EACCES", false, 2,
+       "zvrotate: cannot write out.nv21: Permission denied\n", Outcome::kAsBefore},
+      {"the preview's rename fails", "rename:p.png:EXDEV", true, 2,
+       "zvrotate: cannot write p.png: Invalid cross-device link\n", Outcome::kAsBefore},
+      {"the output cannot be closed", "fclose:out.nv21:EIO", true, 2,
+       "zvrotate: cannot write out.nv21: Input/output error\n", Outcome::kAsBefore},
+      {"the preview cannot be closed", "fclose:p.png:ENOSPC", false, 2,
+       "zvrotate: cannot write p.png: No space left on device\n", Outcome::kAsBefore},
+      {"the output does not reach the disk", "fsync:out.nv21:EIO", true, 2,
+       "zvrotate: cannot write out.nv21: Input/output error\n", Outcome::kAsBefore},
+      {"the preview's temporary file cannot be made", "mkstemp:p.png:EACCES", true, 2,
+       "zvrotate: cannot write p.png: Permission denied\n", Outcome::kAsBefore},
+  };
+  for (const FaultCase &c : kCases) {
+    SCOPED_TRACE(c.what);
+    ScratchDir dir;
+    dir.Write("in.yuv", std::vector<uint8_t>(12, 0x80));
+    dir.Write("out.nv21", Bytes("old output"));
+    if (c.previewExists) dir.Write("p.png", Bytes("old preview"));
+    const auto before = dir.Contents();
+    const auto names = dir.Names();
+    const RunResult r =
+        RunWithFaults(dir, c.faults, "-s 4x2 -l i420 -a 90 --preview p.png in.yuv out.nv21");
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.err, c.message);
+    ExpectOutcome(dir, c, before, names);
+  }
+}
+
+TEST(ZvrotateSignals, ASignalAtAnyStepLeavesBothOutputsOldOrBothNew) {
+  // Until the commit, a signal removes the temporary files; once the
+  // renames have begun, it waits for them to end.
+  const FaultCase kCases[] = {
+      {"the output's temporary file made", "mkstemp:out.nv21:SIGTERM", true, 128 + SIGTERM, "",
+       Outcome::kAsBefore},
+      {"the preview's temporary file made", "mkstemp:p.png:SIGTERM", false, 128 + SIGTERM, "",
+       Outcome::kAsBefore},
+      {"the output written and closed", "fclose:out.nv21:SIGHUP", true, 128 + SIGHUP, "",
+       Outcome::kAsBefore},
+      {"the preview on the disk", "fsync:p.png:SIGINT", true, 128 + SIGINT, "", Outcome::kAsBefore},
+      {"the output's backup made", "link:out.nv21:SIGTERM", true, 128 + SIGTERM, "",
+       Outcome::kBothNew},
+      {"the preview renamed", "rename:p.png:SIGTERM", true, 128 + SIGTERM, "", Outcome::kBothNew},
+      {"the new preview renamed", "rename:p.png:SIGHUP", false, 128 + SIGHUP, "",
+       Outcome::kBothNew},
+  };
+  for (const FaultCase &c : kCases) {
+    SCOPED_TRACE(c.what);
+    ScratchDir dir;
+    dir.Write("in.yuv", std::vector<uint8_t>(12, 0x80));
+    dir.Write("out.nv21", Bytes("old output"));
+    if (c.previewExists) dir.Write("p.png", Bytes("old preview"));
+    const auto before = dir.Contents();
+    const auto names = dir.Names();
+    const RunResult r = RunWithFaults(
+        dir, c.faults, "-s 4x2 -l i420 -a 90 --preview p.png in.yuv out.nv21; echo status $?");
+    EXPECT_EQ(r.out, "status " + std::to_string(c.status) + "\n");
+    EXPECT_EQ(r.err.find("zvrotate"), std::string::npos) << r.err;  // the shell names the signal
+    ExpectOutcome(dir, c, before, names);
+  }
+}
+
 TEST(ZvrotateOutput, ShowsProgressOnlyOnATerminalWithTheRightShare) {
   ScratchDir dir;
   dir.Write("frame.yuv", std::vector<uint8_t>(12, 0x80));  // one 4x2 frame
@@ -733,13 +970,46 @@ TEST(ZvrotateOutput, ShowsProgressOnlyOnATerminalWithTheRightShare) {
   ExpectSummary(r, 2);
 }
 
+TEST(ZvrotateOutput, ProgressStaysWithinItsEstimateAndAnErrorStartsAFreshLine) {
+  ScratchDir dir;
+  dir.Write("frame.yuv", std::vector<uint8_t>(12, 0x80));  // one 4x2 frame
+  // A Y4M file of one 256x256 frame grows by two while the tool waits for
+  // its output's reader: the estimate it measured is one frame short.
+  std::vector<uint8_t> y4m = Bytes("YUV4MPEG2 W256 H256 F25:1\nFRAME\n");
+  y4m.resize(y4m.size() + 98304, 0x80);
+  dir.Write("in.y4m", y4m);
+  std::vector<uint8_t> more = Bytes("FRAME\n");
+  more.resize(6 + 98304, 0x80);
+  more.insert(more.end(), more.begin(), more.end());
+  dir.Write("more", more);
+  RunResult r = dir.Run(
+      "mkfifo slow && { { exec 3< slow; cat more >> in.y4m; sleep 1; cat <&3 > out.nv21; } & } && "
+      "script -qec \"" +
+      std::string(ZVROTATE_COMMAND) + " -a 90 in.y4m slow\" /dev/null; wait");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(dir.Read("out.nv21").size(), 3u * 98304);
+  EXPECT_NE(r.out.find("zvrotate: frame 1 of 1 (100%)"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("\rzvrotate: frame 3\r\n"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find(" of 1 (2"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find(" of 1 (3"), std::string::npos) << r.out;
+
+  // A progress line is ended before the error that follows it.
+  r = dir.Run("script -qec \"{ cat frame.yuv; sleep 0.7; cat frame.yuv; sleep 0.3; printf x; } | " +
+              std::string(ZVROTATE_COMMAND) + " -s 4x2 -l i420 -a 90 - out.nv21\" /dev/null");
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.out.find("\rzvrotate: frame 2\r\nzvrotate: stdin: 25 bytes are not a whole number"),
+            std::string::npos)
+      << r.out;
+}
+
 // ---- Bad input: one line, status 2, nothing changed ------------------------
 
 struct BadCase {
   const char *what;
-  const char *command;
+  std::string command;
   const char *message;          // must appear in the one stderr line
   const char *setup = nullptr;  // shell commands run first, if any
+  const char *alsoSays = "";    // and this too, later in the line
 };
 
 // Test names and failure messages show the case by its description.
@@ -949,6 +1219,79 @@ const BadCase kBadCases[] = {
      "zvrotate: unknown option --fr"},
     {"sample with an angle", "zvrotate -s 4x2 -a 90 --generate-sample out.nv21",
      "zvrotate: --generate-sample takes no angle"},
+    {"sample with an output format", "zvrotate -s 4x2 -o nv12 --generate-sample s.yuv",
+     "zvrotate: --generate-sample takes no angle, preview, output format"},
+    {"sample with a frame rate", "zvrotate -s 4x2 -r 30 --generate-sample s.yuv",
+     "zvrotate: --generate-sample takes no angle, preview, output format"},
+    {"layout checked before the input is opened",
+     "zvrotate -s 4x2 -l custom --y 0,0,4 --u 8,1,2 --v 10,1,2 -a 0 no-such.yuv o",
+     "zvrotate: plane y (offset 0, pixel stride 0, row stride 4): strides must not be 0"},
+    {"preview frame past --frames",
+     "zvrotate -s 4x2 -l i420 -a 0 --frames 1 --preview p.png --preview-frame 1 two.yuv o",
+     "zvrotate: --preview-frame 1: only 1 frame to write"},
+    {"preview is the output device",
+     "zvrotate -s 4x2 -l i420 -a 0 --preview /dev/null in.yuv /dev/null",
+     "zvrotate: preview /dev/null is the output /dev/null"},
+    {"empty output name", "zvrotate -s 4x2 -l i420 -a 0 in.yuv ''",
+     "zvrotate: cannot write '': the name is empty"},
+    {"output in the root folder is the preview",
+     "zvrotate -s 4x2 -l i420 -a 0 --preview /zvrotate-test.nv21 in.yuv /zvrotate-test.nv21",
+     "zvrotate: preview /zvrotate-test.nv21 is the output file /zvrotate-test.nv21"},
+    {"output the folder itself", "zvrotate -s 4x2 -l i420 -a 0 in.yuv sub/.",
+     "zvrotate: cannot write sub/.: Is a directory"},
+    {"output the folder above", "zvrotate -s 4x2 -l i420 -a 0 in.yuv sub/..",
+     "zvrotate: cannot write sub/..: Is a directory"},
+    {"output in a missing folder's dot", "zvrotate -s 4x2 -l i420 -a 0 in.yuv no-such/.",
+     "zvrotate: cannot write no-such/.: No such file or directory"},
+    {"output below a file", "zvrotate -s 4x2 -l i420 -a 0 empty.yuv in.yuv/out",
+     "zvrotate: cannot write in.yuv/out: Not a directory"},
+    // Known before the input is read, not when its rename fails at the end.
+    {"output name too long",
+     "cat bad.yuv | zvrotate -s 4x2 -l i420 -a 0 - " + std::string(NAME_MAX + 1, 'n'),
+     "zvrotate: cannot write nnnn", nullptr, "File name too long"},
+    {"y4m rate without a colon", "zvrotate -a 90 in.y4m o",
+     "zvrotate: in.y4m: malformed Y4M frame rate '25'",
+     "printf 'YUV4MPEG2 W4 H2 F25\\nFRAME\\n123456789012' > in.y4m"},
+    {"y4m aspect without a colon", "zvrotate -a 90 in.y4m o",
+     "zvrotate: in.y4m: malformed Y4M pixel aspect '1'",
+     "printf 'YUV4MPEG2 W4 H2 A1\\nFRAME\\n123456789012' > in.y4m"},
+    {"y4m rate of one letter", "zvrotate -a 90 in.y4m o",
+     "zvrotate: in.y4m: malformed Y4M frame rate ''",
+     "printf 'YUV4MPEG2 W4 H2 F\\nFRAME\\n123456789012' > in.y4m"},
+    {"y4m width of one letter", "zvrotate -a 90 in.y4m o",
+     "zvrotate: in.y4m: malformed Y4M frame width ''",
+     "printf 'YUV4MPEG2 W H2 W4\\nFRAME\\n123456789012' > in.y4m"},
+    {"y4m rate of zero frames", "zvrotate -a 90 in.y4m o",
+     "zvrotate: in.y4m: malformed Y4M frame rate '0:1'",
+     "printf 'YUV4MPEG2 W4 H2 F0:1\\nFRAME\\n123456789012' > in.y4m"},
+    {"y4m width 0", "zvrotate -a 90 in.y4m o", "zvrotate: in.y4m: malformed Y4M frame width '0'",
+     "printf 'YUV4MPEG2 W0 H2\\nFRAME\\n' > in.y4m"},
+    {"y4m width past 32 bits", "zvrotate -a 90 in.y4m o",
+     "zvrotate: in.y4m: Y4M frame size is too large",
+     "printf 'YUV4MPEG2 W2147483648 H2\\nFRAME\\n' > in.y4m"},
+    {"y4m 4:4:4", "zvrotate -a 90 in.y4m o",
+     "zvrotate: in.y4m: Y4M chroma format C444 is not supported",
+     "printf 'YUV4MPEG2 W4 H2 C444\\nFRAME\\n123456789012123456789012' > in.y4m"},
+    {"y4m header alone", "zvrotate -a 90 in.y4m o", "zvrotate: in.y4m is empty: no frame to rotate",
+     "printf 'YUV4MPEG2 W4 H2\\n' > in.y4m"},
+    {"piped y4m header alone", "printf 'YUV4MPEG2 W4 H2\\n' | zvrotate -a 90 - o",
+     "zvrotate: stdin is empty: no frame to rotate"},
+    {"y4m frame header without its line end", "zvrotate -a 90 ok.y4m out.nv21",
+     "zvrotate: ok.y4m: frame 2 has a cut-short frame header",
+     "cp ok4x2.y4m ok.y4m && printf 'FRAME' >> ok.y4m"},
+    // A few bytes claiming frames of 2 GB: measured, nothing allocated.
+    {"y4m header larger than the file", "zvrotate -a 90 huge.y4m o",
+     "zvrotate: huge.y4m: 9 bytes are not a whole number of 2139000006-byte frames (9 bytes left "
+     "over after 0 frames)",
+     "printf 'YUV4MPEG2 W46000 H31000\\nFRAME\\n123' > huge.y4m"},
+    {"y4m header larger than the file, with CR LF", "zvrotate -a 90 huge.y4m o",
+     "zvrotate: huge.y4m: 10 bytes are not a whole number of 2139000006-byte frames",
+     "printf 'YUV4MPEG2 W46000 H31000\\r\\nFRAME\\r\\n123' > huge.y4m"},
+    // Three frames and parameterless frame headers: the count is known at once.
+    {"preview frame past a y4m file and --skip",
+     "zvrotate -a 90 --skip 1 --preview p.png --preview-frame 2 three.y4m o",
+     "zvrotate: --preview-frame 2: only 2 frames to write",
+     "cat ok4x2.y4m > three.y4m && printf 'FRAME\\n123456789012FRAME\\n123456789012' >> three.y4m"},
 };
 
 class ZvrotateBadInput : public ::testing::TestWithParam<BadCase> {};
@@ -957,6 +1300,7 @@ TEST_P(ZvrotateBadInput, OneLineStatusTwoAndNothingChanged) {
   const BadCase &c = GetParam();
   ScratchDir dir;
   dir.Write("in.yuv", std::vector<uint8_t>(12, 0x80));  // one 4x2 frame
+  dir.Write("two.yuv", std::vector<uint8_t>(24, 0x80));
   dir.Write("bad.yuv", std::vector<uint8_t>(25, 0x80));
   dir.Write("big.yuv", std::vector<uint8_t>(128 * 128 * 3 / 2, 0x80));
   dir.Write("empty.yuv", {});
@@ -972,6 +1316,7 @@ TEST_P(ZvrotateBadInput, OneLineStatusTwoAndNothingChanged) {
   const RunResult r = dir.Run(c.command);
   EXPECT_EQ(r.status, 2);
   EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find(c.alsoSays), std::string::npos) << r.err;
   EXPECT_EQ(r.err.compare(0, 10, "zvrotate: "), 0) << r.err;
   EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "not one line: " << r.err;
   EXPECT_EQ(r.out, "");
@@ -1135,6 +1480,36 @@ TEST(ZvrotateSample, SmallSampleAndItsPreviewArePinnedByteForByte) {
             "e6c81fe6c81fbed05f77891828aa3c28aa3c"
             "e6c81fe6c81fabdd5164960a28aa3c28aa3c"
             "e6c81fe6c81fabdd5164960a28aa3c28aa3c");
+}
+
+TEST(ZvrotateSample, PreviewClampsColoursOutsideTheRgbCube) {
+  // 2x2 NV21 frames of one colour each: BT.601 limited range takes Y below
+  // 16 and chroma far from 128 past 0 and 255, which must stop there.
+  const struct {
+    uint8_t y, cb, cr;
+    Rgb rgb;
+  } kCases[] = {
+      {16, 128, 128, {0, 0, 0}},    {235, 128, 128, {255, 255, 255}},
+      {0, 128, 128, {0, 0, 0}},     {255, 128, 128, {255, 255, 255}},
+      {16, 0, 0, {0, 154, 0}},      {235, 255, 255, {255, 102, 255}},
+      {128, 255, 0, {0, 185, 255}}, {128, 0, 255, {255, 77, 0}},
+  };
+  ScratchDir dir;
+  for (const auto &c : kCases) {
+    SCOPED_TRACE("Y " + std::to_string(c.y) + ", Cb " + std::to_string(c.cb) + ", Cr " +
+                 std::to_string(c.cr));
+    dir.Write("in.nv21", {c.y, c.y, c.y, c.y, c.cr, c.cb});
+    ASSERT_EQ(dir.Run("zvrotate -s 2x2 -l nv21 -a 0 --preview p.png in.nv21 o.nv21").status, 0);
+    int w = 0, h = 0;
+    std::vector<uint8_t> rgb;
+    ASSERT_TRUE(ReadPng(dir.File("p.png"), &w, &h, &rgb));
+    ASSERT_EQ(rgb.size(), 12u);
+    for (size_t px = 0; px < 4; ++px) {
+      EXPECT_EQ(rgb[3 * px], c.rgb.r);
+      EXPECT_EQ(rgb[3 * px + 1], c.rgb.g);
+      EXPECT_EQ(rgb[3 * px + 2], c.rgb.b);
+    }
+  }
 }
 
 }  // namespace
