@@ -81,53 +81,28 @@ F Next(const char *symbol) {
   return reinterpret_cast<F>(dlsym(RTLD_NEXT, symbol));
 }
 
+// The C library's `call`, unless a rule fails it (-1 and errno); a rule's
+// signal follows the call.
+template <typename... Args>
+int Call(const char *call, const char *name, Args... args) {
+  const Action a = ActionFor(call, name);
+  if (a.error != 0) {
+    errno = a.error;
+    return -1;
+  }
+  const int r = Next<int (*)(Args...)>(call)(args...);
+  if (a.signal != 0) raise(a.signal);
+  return r;
+}
+
 }  // namespace
 
 extern "C" {
 
-int rename(const char *from, const char *to) {
-  const Action a = ActionFor("rename", to);
-  if (a.error != 0) {
-    errno = a.error;
-    return -1;
-  }
-  const int r = Next<int (*)(const char *, const char *)>("rename")(from, to);
-  if (a.signal != 0) raise(a.signal);
-  return r;
-}
-
-int link(const char *from, const char *to) {
-  const Action a = ActionFor("link", to);
-  if (a.error != 0) {
-    errno = a.error;
-    return -1;
-  }
-  const int r = Next<int (*)(const char *, const char *)>("link")(from, to);
-  if (a.signal != 0) raise(a.signal);
-  return r;
-}
-
-int mkstemp(char *pattern) {
-  const Action a = ActionFor("mkstemp", pattern);
-  if (a.error != 0) {
-    errno = a.error;
-    return -1;
-  }
-  const int r = Next<int (*)(char *)>("mkstemp")(pattern);
-  if (a.signal != 0) raise(a.signal);
-  return r;
-}
-
-int fsync(int fd) {
-  const Action a = ActionFor("fsync", FdName(fd).c_str());
-  if (a.error != 0) {
-    errno = a.error;
-    return -1;
-  }
-  const int r = Next<int (*)(int)>("fsync")(fd);
-  if (a.signal != 0) raise(a.signal);
-  return r;
-}
+int rename(const char *from, const char *to) { return Call("rename", to, from, to); }
+int link(const char *from, const char *to) { return Call("link", to, from, to); }
+int mkstemp(char *pattern) { return Call("mkstemp", pattern, pattern); }
+int fsync(int fd) { return Call("fsync", FdName(fd).c_str(), fd); }
 
 int fclose(FILE *stream) {
   const Action a = ActionFor("fclose", FdName(fileno(stream)).c_str());
