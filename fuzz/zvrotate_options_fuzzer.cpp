@@ -80,9 +80,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   for (size_t i = 0; i < frame.size(); ++i) frame[i] = static_cast<uint8_t>(i * 131 + 7);
   std::vector<uint8_t> nv21(static_cast<size_t>(outBytes));
   zvrotate::RotateFrameToNv21(l, frame.data(), o.angle, nv21.data());
-  if (o.format != zvrotate::OutputFormat::kNv21) {
+  if (o.format->fromNv21 != nullptr) {
     std::vector<uint8_t> converted(nv21.size());
-    zvrotate::FromNv21(o.format, nv21.data(), outWidth, outHeight, converted.data());
+    o.format->fromNv21(nv21.data(), outWidth, outHeight, converted.data());
   }
   return 0;
 }

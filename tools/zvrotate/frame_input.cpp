@@ -64,7 +64,7 @@ void FrameInput::Begin(int64_t frameBytes, int64_t skip) {
       // A regular file holds the frames it was measured with, even when a
       // camera keeps appending to it meanwhile.
       if (length == 0) throw ToolError(name_ + " is empty: no frame to rotate");
-      if (length % frameBytes_ != 0) throw ToolError(NotWhole(length));
+      if (length % frameBytes_ != 0) throw ToolError(NotWhole(length, frameBytes_));
       const int64_t total = length / frameBytes_;
       if (skip >= total) {
         throw ToolError(name_ + " has " + Plural(total, "frame", "frames") + ": --skip " +
@@ -78,12 +78,18 @@ void FrameInput::Begin(int64_t frameBytes, int64_t skip) {
       framesRead_ = skip;
       knownFrames_ = total - skip;
       remaining_ = knownFrames_;
-    } else if (length % (frameBytes_ + 6) == 0) {
+    } else {
+      // Measured against the header before a frame's memory is taken: a
+      // tiny file may claim frames of gigabytes.
+      const int64_t smallest = frameBytes_ + kY4mFrameHeaderBytes;
+      if (length == 0) throw ToolError(name_ + " is empty: no frame to rotate");
+      if (length < smallest) throw ToolError(NotWhole(length, smallest));
       // Frame headers without parameters: an estimate for the progress line.
-      knownFrames_ = std::max<int64_t>(0, length / (frameBytes_ + 6) - skip);
+      if (length % smallest == 0) knownFrames_ = std::max<int64_t>(0, length / smallest - skip);
     }
   }
-  frame_.resize(static_cast<size_t>(frameBytes_));
+  // Left uninitialised: a page is taken only when the input fills it.
+  frame_.reset(new uint8_t[static_cast<size_t>(frameBytes_)]);
   if (measured_) return;
   while (framesRead_ < skip && Next() != nullptr) {
   }
@@ -111,11 +117,11 @@ const uint8_t *FrameInput::Next() {
       return nullptr;
     }
   }
-  const size_t got = Read(frame_.data(), frame_.size());
-  if (got == frame_.size()) {
+  const size_t got = Read(frame_.get(), static_cast<size_t>(frameBytes_));
+  if (got == static_cast<size_t>(frameBytes_)) {
     ++framesRead_;
     if (measured_) --remaining_;
-    return frame_.data();
+    return frame_.get();
   }
   ended_ = true;
   if (measured_) {
@@ -124,7 +130,7 @@ const uint8_t *FrameInput::Next() {
     truncated_ = name_ + ": frame " + std::to_string(frameNumber) + " is cut short (" +
                  std::to_string(got) + " of " + Plural(frameBytes_, "byte", "bytes") + ")";
   } else if (got > 0) {
-    truncated_ = NotWhole(framesRead_ * frameBytes_ + static_cast<int64_t>(got));
+    truncated_ = NotWhole(framesRead_ * frameBytes_ + static_cast<int64_t>(got), frameBytes_);
   } else if (framesRead_ == 0) {
     truncated_ = name_ + " is empty: no frame to rotate";
   }
@@ -165,17 +171,19 @@ int FrameInput::ReadLine(std::string *line) {
     aheadBegin_ = static_cast<size_t>(newline - ahead_);
     if (newline != end) {
       ++aheadBegin_;
+      // Some writers end their header lines with CR LF.
+      if (!line->empty() && line->back() == '\r') line->pop_back();
       return 1;
     }
     if (line->size() > kY4mMaxLine) return -1;
   }
 }
 
-std::string FrameInput::NotWhole(int64_t length) const {
-  const int64_t rest = length % frameBytes_;
+std::string FrameInput::NotWhole(int64_t length, int64_t frameSize) const {
+  const int64_t rest = length % frameSize;
   return name_ + ": " + std::to_string(length) + " bytes are not a whole number of " +
-         std::to_string(frameBytes_) + "-byte frames (" + Plural(rest, "byte", "bytes") +
-         " left over after " + Plural(length / frameBytes_, "frame", "frames") + ")";
+         std::to_string(frameSize) + "-byte frames (" + Plural(rest, "byte", "bytes") +
+         " left over after " + Plural(length / frameSize, "frame", "frames") + ")";
 }
 
 void FrameInput::ReadFailed(int error) const {

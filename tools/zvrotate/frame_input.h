@@ -3,17 +3,19 @@
 //
 // A raw regular file is measured first: a length that is not a whole number
 // of frames, or an empty file, throws ToolError before the first frame is
-// handed out. A stream (a pipe, a terminal) and a Y4M input can only be
-// judged at their end: Next() then returns nullptr and truncated() says what
-// was wrong, after every whole frame has been handed out.
+// handed out; a Y4M regular file must hold at least one frame of its
+// header's size. A stream (a pipe, a terminal) and the rest of a Y4M input
+// can only be judged at their end: Next() then returns nullptr and
+// truncated() says what was wrong, after every whole frame has been handed
+// out. A header line may end in CR LF.
 #ifndef ZV_TOOLS_ZVROTATE_FRAME_INPUT_H
 #define ZV_TOOLS_ZVROTATE_FRAME_INPUT_H
 
 #include <stdint.h>
 #include <sys/stat.h>
 
+#include <memory>
 #include <string>
-#include <vector>
 
 #include "zvrotate/y4m.h"
 
@@ -54,7 +56,7 @@ class FrameInput {
   size_t Read(uint8_t *data, size_t size);  // until `size` or the end
   int ReadLine(std::string *line);          // 1 a line, 0 the end, -1 cut short or too long
   [[noreturn]] void ReadFailed(int error) const;
-  std::string NotWhole(int64_t length) const;
+  std::string NotWhole(int64_t length, int64_t frameSize) const;
 
   std::string name_;
   int fd_ = -1;
@@ -69,7 +71,7 @@ class FrameInput {
   int64_t remaining_ = 0;  // measured: frames still to hand out
   bool ended_ = false;
   std::string truncated_;
-  std::vector<uint8_t> frame_;
+  std::unique_ptr<uint8_t[]> frame_;
   // Bytes read ahead of the frames: the Y4M sniff, header lines.
   uint8_t ahead_[65536];
   size_t aheadBegin_ = 0;

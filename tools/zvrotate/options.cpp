@@ -2,18 +2,22 @@
 
 #include <getopt.h>
 
+#include <algorithm>
+
 #include "zvrotate/number_text.h"
+#include "zvrotate/output_format.h"
 #include "zvrotate/tool_error.h"
 
 namespace zvrotate {
+namespace {
 
-const char kUsage[] =
+const char kUsageHead[] =
     "Usage: zvrotate [--size WxH --layout LAYOUT] --angle DEGREES [OPTION]... INPUT OUTPUT\n"
     "       zvrotate --size WxH [--layout LAYOUT] --generate-sample FILE\n"
     "\n"
     "Rotates every frame of a raw YUV 4:2:0 file or a Y4M stream clockwise\n"
     "through libzvutils and writes each as a packed NV21 frame (luma, then\n"
-    "Cr/Cb pairs), or as NV12, I420 or Y4M. INPUT or OUTPUT '-': stdin or\n"
+    "Cr/Cb pairs) or in another output format. INPUT or OUTPUT '-': stdin or\n"
     "stdout. A file OUTPUT appears only when the whole input was converted: it\n"
     "is written beside the target and renamed at the end. Stdout, devices and\n"
     "pipes are written frame by frame as the frames arrive.\n"
@@ -25,7 +29,10 @@ const char kUsage[] =
     "                            custom (the four options below); a Y4M input\n"
     "                            is i420\n"
     "  -a, --angle DEGREES       0, 90, 180 or 270\n"
-    "  -o, --output-format FMT   nv21 (default), nv12, i420 or y4m\n"
+    "  -o, --output-format FMT   the frames written, by default the first:\n";
+
+// The output formats' lines go between the two.
+const char kUsageTail[] =
     "  -r, --frame-rate N[:D]    frame rate written into Y4M output (default:\n"
     "                            the Y4M input's, otherwise 25)\n"
     "      --frames N            convert at most N frames\n"
@@ -60,8 +67,6 @@ const char kUsage[] =
     "stderr. A file OUTPUT is then left as it was; a pipe has received the\n"
     "whole frames before the error. When stderr is not a terminal, a finished\n"
     "run reports the frames written and the time taken there.\n";
-
-namespace {
 
 enum LongOnly {
   kPreview = 256,
@@ -148,12 +153,12 @@ int64_t ParseCount(const char *option, const std::string &text, int64_t least) {
   return n;
 }
 
-OutputFormat ParseFormat(const std::string &text) {
-  if (text == "nv21") return OutputFormat::kNv21;
-  if (text == "nv12") return OutputFormat::kNv12;
-  if (text == "i420") return OutputFormat::kI420;
-  if (text == "y4m") return OutputFormat::kY4m;
-  throw ToolError("unknown output format '" + text + "' (nv21, nv12, i420 or y4m)");
+const OutputFormat *ParseFormat(const std::string &text) {
+  const OutputFormat *format = FindOutputFormat(text);
+  if (format == nullptr) {
+    throw ToolError("unknown output format '" + text + "' (" + OutputFormatNames() + ")");
+  }
+  return format;
 }
 
 // The option as the user wrote it, for messages: "-a" or "--angle".
@@ -166,164 +171,211 @@ std::string Written(const char *word) {
 
 }  // namespace
 
-Options ParseOptions(int argc, char **argv) {
-  Options o;
+std::string Usage() {
+  std::string text = kUsageHead;
+  for (size_t i = 0; i < kOutputFormatCount; ++i) {
+    std::string line = std::string("                              ") + kOutputFormats[i].name;
+    line.resize(std::max<size_t>(line.size() + 1, 36), ' ');
+    text += line + kOutputFormats[i].help + "\n";
+  }
+  return text + kUsageTail;
+}
+
+namespace {
+
+// What the command line said, before it is judged as a whole.
+struct Given {
   std::string size, layout, angle;
   bool angleGiven = false;
-  bool framesOrSkipGiven = false;
-  bool previewFrameGiven = false;
-  bool formatGiven = false;
-  std::string planeText[3];
+  bool framesOrSkip = false;
+  bool previewFrame = false;
+  bool format = false;
+  std::string planes[3];
   std::string frameBytes;
+  int operands = 0;  // the operands are argv[first...]
+  int first = 0;
+};
 
+// The message for a word getopt refused; `previous` is optind before it.
+[[noreturn]] void RefuseWord(int c, char **argv, int previous) {
+  if (c == ':') {
+    throw ToolError("option " + Written(argv[optind - 1]) + " needs a value (see --help)");
+  }
+  // getopt leaves the unknown word behind it, or the letter in optopt when
+  // it stood in a cluster of short options.
+  const std::string word = optind > previous ? argv[optind - 1] : argv[previous];
+  if (optopt != 0 && word.compare(0, 2, "--") == 0) {
+    throw ToolError("option " + Written(word.c_str()) + " takes no value (see --help)");
+  }
+  if (optopt != 0) {
+    throw ToolError(std::string("unknown option -") + static_cast<char>(optopt) + " (see --help)");
+  }
+  throw ToolError("unknown option " + word + " (see --help)");
+}
+
+// One option's value into the options or what was given; false for --help
+// and --version, which end the scan.
+bool Take(int c, const std::string &value, Options *o, Given *g) {
+  switch (c) {
+    case 'h':
+      o->help = true;
+      return false;
+    case 'V':
+      o->version = true;
+      return false;
+    case 's':
+      g->size = value;
+      o->sizeGiven = true;
+      break;
+    case 'l':
+      g->layout = value;
+      break;
+    case 'a':
+      g->angle = value;
+      g->angleGiven = true;
+      break;
+    case 'o':
+      o->format = ParseFormat(value);
+      g->format = true;
+      break;
+    case 'r':
+      if (!ParseFrameRate(value, &o->rate)) {
+        throw ToolError("malformed frame rate '" + value +
+                        "' (N or N:D, for example 25 or 30000:1001)");
+      }
+      o->rateGiven = true;
+      break;
+    case kPreview:
+      o->preview = value;
+      if (o->preview.empty() || o->preview == "-") throw ToolError("--preview needs a file name");
+      break;
+    case kPreviewFrame:
+      o->previewFrame = ParseCount("--preview-frame", value, 0);
+      g->previewFrame = true;
+      break;
+    case kGenerateSample:
+      o->sampleOut = value;
+      if (o->sampleOut.empty()) throw ToolError("--generate-sample needs a file name");
+      break;
+    case kPlaneY:
+    case kPlaneU:
+    case kPlaneV:
+      g->planes[c - kPlaneY] = value;
+      o->planeGiven[c - kPlaneY] = true;
+      break;
+    case kFrameBytes:
+      g->frameBytes = value;
+      if (value.empty()) throw ToolError("--frame-bytes needs a value");
+      break;
+    case kFrames:
+      o->frames = ParseCount("--frames", value, 1);
+      g->framesOrSkip = true;
+      break;
+    case kSkip:
+      o->skip = ParseCount("--skip", value, 0);
+      g->framesOrSkip = true;
+      break;
+  }
+  return true;
+}
+
+// Every option word, until the operands; false when --help or --version
+// ended it.
+bool Scan(int argc, char **argv, Options *o, Given *g) {
   optind = 0;  // a fresh scan, also when called more than once
   opterr = 0;  // messages are ours
   for (;;) {
     const int previous = optind == 0 ? 1 : optind;
     const int c = getopt_long(argc, argv, kShortOptions, kLongOptions, nullptr);
     if (c == -1) break;
-    const std::string value = optarg != nullptr ? optarg : "";
-    switch (c) {
-      case 'h':
-        o.help = true;
-        return o;
-      case 'V':
-        o.version = true;
-        return o;
-      case 's':
-        size = value;
-        o.sizeGiven = true;
-        break;
-      case 'l':
-        layout = value;
-        break;
-      case 'a':
-        angle = value;
-        angleGiven = true;
-        break;
-      case 'o':
-        o.format = ParseFormat(value);
-        formatGiven = true;
-        break;
-      case 'r':
-        if (!ParseFrameRate(value, &o.rate)) {
-          throw ToolError("malformed frame rate '" + value +
-                          "' (N or N:D, for example 25 or 30000:1001)");
-        }
-        o.rateGiven = true;
-        break;
-      case kPreview:
-        o.preview = value;
-        if (o.preview.empty() || o.preview == "-") throw ToolError("--preview needs a file name");
-        break;
-      case kPreviewFrame:
-        o.previewFrame = ParseCount("--preview-frame", value, 0);
-        previewFrameGiven = true;
-        break;
-      case kGenerateSample:
-        o.sampleOut = value;
-        if (o.sampleOut.empty()) throw ToolError("--generate-sample needs a file name");
-        break;
-      case kPlaneY:
-      case kPlaneU:
-      case kPlaneV:
-        planeText[c - kPlaneY] = value;
-        o.planeGiven[c - kPlaneY] = true;
-        break;
-      case kFrameBytes:
-        frameBytes = value;
-        if (frameBytes.empty()) throw ToolError("--frame-bytes needs a value");
-        break;
-      case kFrames:
-        o.frames = ParseCount("--frames", value, 1);
-        framesOrSkipGiven = true;
-        break;
-      case kSkip:
-        o.skip = ParseCount("--skip", value, 0);
-        framesOrSkipGiven = true;
-        break;
-      case ':':
-        throw ToolError("option " + Written(argv[optind - 1]) + " needs a value (see --help)");
-      default: {
-        // getopt leaves the unknown word behind it, or the letter in optopt
-        // when it stood in a cluster of short options.
-        const std::string word = optind > previous ? argv[optind - 1] : argv[previous];
-        if (optopt != 0 && word.compare(0, 2, "--") == 0) {
-          throw ToolError("option " + Written(word.c_str()) + " takes no value (see --help)");
-        }
-        if (optopt != 0 && word.compare(0, 2, "--") != 0) {
-          throw ToolError(std::string("unknown option -") + static_cast<char>(optopt) +
-                          " (see --help)");
-        }
-        throw ToolError("unknown option " + word + " (see --help)");
-      }
-    }
+    if (c == ':' || c == '?') RefuseWord(c, argv, previous);
+    if (!Take(c, optarg != nullptr ? optarg : "", o, g)) return false;
   }
-  const int operandCount = argc - optind;
+  g->first = optind;
+  g->operands = argc - optind;
+  return true;
+}
 
-  o.kindGiven = !layout.empty();
-  if (!layout.empty() && !ParseLayoutKind(layout, &o.kind)) {
-    throw ToolError("unknown layout '" + layout + "' (i420, yv12, nv12, nv21 or custom)");
+// The size, the layout and a custom layout's planes.
+void SettleGeometry(Options *o, const Given &g) {
+  o->kindGiven = !g.layout.empty();
+  if (o->kindGiven && !ParseLayoutKind(g.layout, &o->kind)) {
+    throw ToolError("unknown layout '" + g.layout + "' (i420, yv12, nv12, nv21 or custom)");
   }
-  if (o.sizeGiven) ParseSize(size, &o.width, &o.height);
-  if (!o.sampleOut.empty() && !o.kindGiven) {
-    o.kind = LayoutKind::kI420;
-    o.kindGiven = true;
+  if (o->sizeGiven) ParseSize(g.size, &o->width, &o->height);
+  if (!o->sampleOut.empty() && !o->kindGiven) {
+    o->kind = LayoutKind::kI420;
+    o->kindGiven = true;
   }
-
   const bool anyCustom =
-      o.planeGiven[0] || o.planeGiven[1] || o.planeGiven[2] || !frameBytes.empty();
-  if (o.kindGiven && o.kind == LayoutKind::kCustom) {
-    static const char *const kPlaneOptions[3] = {"--y", "--u", "--v"};
-    for (int p = 0; p < 3; ++p) {
-      if (!o.planeGiven[p]) {
-        throw ToolError(std::string("layout custom needs ") + kPlaneOptions[p] +
-                        " OFFSET,PIXEL_STRIDE,ROW_STRIDE");
-      }
-      o.planes[p] = ParsePlane(kPlaneOptions[p], planeText[p]);
-    }
-    if (!frameBytes.empty()) {
-      int64_t n = 0;
-      if (ParseUnsigned(frameBytes, kMaxFrameBytes, &n) != Number::kOk || n == 0) {
-        throw ToolError("malformed --frame-bytes '" + frameBytes +
-                        "' (a byte count from 1 to 2147483647)");
-      }
-      o.frameBytes = n;
-    }
-  } else if (anyCustom) {
-    throw ToolError("--y, --u, --v and --frame-bytes need --layout custom");
+      o->planeGiven[0] || o->planeGiven[1] || o->planeGiven[2] || !g.frameBytes.empty();
+  if (!o->kindGiven || o->kind != LayoutKind::kCustom) {
+    if (anyCustom) throw ToolError("--y, --u, --v and --frame-bytes need --layout custom");
+    return;
   }
+  static const char *const kPlaneOptions[3] = {"--y", "--u", "--v"};
+  for (int p = 0; p < 3; ++p) {
+    if (!o->planeGiven[p]) {
+      throw ToolError(std::string("layout custom needs ") + kPlaneOptions[p] +
+                      " OFFSET,PIXEL_STRIDE,ROW_STRIDE");
+    }
+    o->planes[p] = ParsePlane(kPlaneOptions[p], g.planes[p]);
+  }
+  if (!g.frameBytes.empty()) {
+    int64_t n = 0;
+    if (ParseUnsigned(g.frameBytes, kMaxFrameBytes, &n) != Number::kOk || n == 0) {
+      throw ToolError("malformed --frame-bytes '" + g.frameBytes +
+                      "' (a byte count from 1 to 2147483647)");
+    }
+    o->frameBytes = n;
+  }
+}
 
-  if (!o.sampleOut.empty()) {
-    if (!o.sizeGiven) throw ToolError("missing --size WxH");
-    if (operandCount != 0 || angleGiven || !o.preview.empty() || framesOrSkipGiven ||
-        previewFrameGiven || formatGiven || o.rateGiven) {
-      throw ToolError(
-          "--generate-sample takes no angle, preview, output format, frame choice, INPUT or "
-          "OUTPUT");
-    }
-    ResolveLayout(&o, nullptr);
-    return o;
+// --generate-sample takes a size and a layout only.
+void SettleSample(Options *o, const Given &g) {
+  if (!o->sizeGiven) throw ToolError("missing --size WxH");
+  if (g.operands != 0 || g.angleGiven || !o->preview.empty() || g.framesOrSkip || g.previewFrame ||
+      g.format || o->rateGiven) {
+    throw ToolError(
+        "--generate-sample takes no angle, preview, output format, frame choice, INPUT or "
+        "OUTPUT");
   }
+  ResolveLayout(o, nullptr);
+}
 
-  if (!angleGiven) throw ToolError("missing --angle (0, 90, 180 or 270)");
-  if (angle == "0" || angle == "90" || angle == "180" || angle == "270") {
-    o.angle = static_cast<int32_t>(std::stoi(angle));
-  } else {
-    throw ToolError("unsupported angle '" + angle + "' (0, 90, 180 or 270)");
+// A conversion: the angle, the preview and the two operands.
+void SettleConversion(Options *o, const Given &g, char **argv) {
+  if (!g.angleGiven) throw ToolError("missing --angle (0, 90, 180 or 270)");
+  if (g.angle != "0" && g.angle != "90" && g.angle != "180" && g.angle != "270") {
+    throw ToolError("unsupported angle '" + g.angle + "' (0, 90, 180 or 270)");
   }
-  if (previewFrameGiven && o.preview.empty()) throw ToolError("--preview-frame needs --preview");
-  if (operandCount != 2) {
-    if (operandCount > 2) {
-      throw ToolError("too many operands: '" + std::string(argv[optind + 2]) + "' (see --help)");
-    }
-    throw ToolError(operandCount == 0 ? "missing INPUT and OUTPUT (see --help)"
-                                      : "missing OUTPUT (see --help)");
+  o->angle = static_cast<int32_t>(std::stoi(g.angle));
+  if (g.previewFrame && o->preview.empty()) throw ToolError("--preview-frame needs --preview");
+  if (g.operands > 2) {
+    throw ToolError("too many operands: '" + std::string(argv[g.first + 2]) + "' (see --help)");
   }
-  o.input = argv[optind];
-  o.output = argv[optind + 1];
+  if (g.operands < 2) {
+    throw ToolError(g.operands == 0 ? "missing INPUT and OUTPUT (see --help)"
+                                    : "missing OUTPUT (see --help)");
+  }
+  o->input = argv[g.first];
+  o->output = argv[g.first + 1];
   // A raw input's geometry is known now; a Y4M input's only from its header.
-  if (o.sizeGiven && o.kindGiven) ResolveLayout(&o, nullptr);
+  if (o->sizeGiven && o->kindGiven) ResolveLayout(o, nullptr);
+}
+
+}  // namespace
+
+Options ParseOptions(int argc, char **argv) {
+  Options o;
+  Given g;
+  if (!Scan(argc, argv, &o, &g)) return o;
+  SettleGeometry(&o, g);
+  if (!o.sampleOut.empty()) {
+    SettleSample(&o, g);
+  } else {
+    SettleConversion(&o, g, argv);
+  }
   return o;
 }
 

@@ -7,13 +7,13 @@
 #include <string>
 
 #include "zvrotate/frame_layout.h"
+#include "zvrotate/output_format.h"
 #include "zvrotate/y4m.h"
 
 namespace zvrotate {
 
-extern const char kUsage[];
-
-enum class OutputFormat { kNv21, kNv12, kI420, kY4m };
+// The text of --help.
+std::string Usage();
 
 struct Options {
   bool help = false;
@@ -36,7 +36,7 @@ struct Options {
   std::string output;     // "-": stdout
   std::string preview;    // empty: no preview
   std::string sampleOut;  // non-empty: write a test frame there instead
-  OutputFormat format = OutputFormat::kNv21;
+  const OutputFormat *format = &kOutputFormats[0];
   bool rateGiven = false;
   FrameRate rate;            // for Y4M output
   int64_t frames = -1;       // at most this many frames; -1: all

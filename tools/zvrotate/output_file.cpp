@@ -38,6 +38,7 @@ OutputFile::OutputFile(const std::string &path)
     canonical_ = "-";
     return;
   }
+  if (path.empty()) throw ToolError("cannot write '': the name is empty");
   // Follow links by hand: realpath() cannot follow one that dangles, and
   // the file it names is the one to create.
   for (int links = 0;; ++links) {
@@ -50,13 +51,25 @@ OutputFile::OutputFile(const std::string &path)
       break;
     }
     if (links == kMaxLinks) Fail(ELOOP);
+    RefuseAnotherUsersLink(status_);
     std::vector<char> buffer(PATH_MAX + 1);
     const ssize_t n = readlink(path_.c_str(), buffer.data(), buffer.size() - 1);
     if (n < 0) Fail(errno);
     const std::string to(buffer.data(), static_cast<size_t>(n));
     std::string dir, base;
     Split(path_, &dir, &base);
-    path_ = to[0] == '/' ? to : dir + "/" + to;
+    const std::string next = to[0] == '/' ? to : dir + "/" + to;
+    // A link of /proc/PID/fd (behind /dev/stdout, /dev/fd/N and a process
+    // substitution) names an open file, "pipe:[N]" for a pipe, that only
+    // the kernel can follow: what it names is written in place.
+    struct stat named;
+    if (lstat(next.c_str(), &named) != 0 && errno == ENOENT && stat(path_.c_str(), &named) == 0 &&
+        !S_ISREG(named.st_mode) && !S_ISDIR(named.st_mode)) {
+      status_ = named;
+      exists_ = true;
+      break;
+    }
+    path_ = next;
   }
   if (exists_ && S_ISDIR(status_.st_mode)) Fail(EISDIR);
   if (exists_ && !S_ISREG(status_.st_mode)) direct_ = true;
@@ -68,11 +81,31 @@ OutputFile::OutputFile(const std::string &path)
   }
   std::string dir, base;
   Split(path_, &dir, &base);
-  if (base.empty() || base == "." || base == "..") Fail(EISDIR);
+  // A missing folder is reported as such, also for "missing/." or "new/".
   char *resolved = realpath(dir.c_str(), nullptr);
   if (resolved == nullptr) Fail(errno);
   canonical_ = std::string(resolved) + (strcmp(resolved, "/") == 0 ? "" : "/") + base;
   free(resolved);
+  // An existing folder was refused above; this is one that appeared since.
+  if (base.empty() || base == "." || base == "..") Fail(EISDIR);
+}
+
+void OutputFile::RefuseAnotherUsersLink(const struct stat &link) const {
+  // The kernel's rule for links in shared folders (fs.protected_symlinks),
+  // kept whatever the machine's setting: in a folder that everyone may
+  // write and only owners may delete from (sticky, as /tmp), a link is
+  // followed only when it is the user's or the folder owner's. Another
+  // user may have planted it to have one of our own files overwritten.
+  std::string dir, base;
+  Split(path_, &dir, &base);
+  struct stat folder;
+  if (stat(dir.c_str(), &folder) != 0) Fail(errno);
+  const bool shared = (folder.st_mode & S_ISVTX) != 0 && (folder.st_mode & S_IWOTH) != 0;
+  if (shared && link.st_uid != geteuid() && link.st_uid != folder.st_uid) {
+    throw ToolError("cannot write " + name_ + ": " + path_ + " is a link of another user (uid " +
+                    std::to_string(link.st_uid) + ") in the shared folder " + dir +
+                    "; not following it");
+  }
 }
 
 OutputFile::~OutputFile() {
@@ -126,21 +159,6 @@ void OutputFile::Open() {
     close(fd);
     Fail(ENAMETOOLONG);
   }
-  if (exists_) {
-    // The owner first: a change of owner clears the set-id bits that the
-    // mode then restores. Only root may give a file away; the group may be
-    // kept by its members.
-    if (fchown(fd, status_.st_uid, status_.st_gid) != 0 &&
-        fchown(fd, static_cast<uid_t>(-1), status_.st_gid) != 0) {
-      // The file stays the user's own, as a file they create would.
-    }
-    fchmod(fd, status_.st_mode & 07777);
-  } else {
-    // mkstemp creates the file 0600; give it the mode a plain open would.
-    const mode_t mask = umask(0);
-    umask(mask);
-    fchmod(fd, 0666 & ~mask);
-  }
   stream_ = fdopen(fd, "wb");
   if (stream_ == nullptr) {
     const int error = errno;
@@ -160,10 +178,31 @@ void OutputFile::Flush() {
 void OutputFile::Close() {
   Flush();
   if (stream_ == stdout) return;
-  if (!temp_.empty() && fsync(fileno(stream_)) != 0) Fail(errno);
+  if (!temp_.empty()) {
+    SetMode(fileno(stream_));
+    if (fsync(fileno(stream_)) != 0) Fail(errno);
+  }
   FILE *file = stream_;
   stream_ = nullptr;
   if (fclose(file) != 0) Fail(errno);
+}
+
+void OutputFile::SetMode(int fd) const {
+  // After the last write: a write by a user without CAP_FSETID clears the
+  // set-id bits. The owner first, as a change of owner clears them too.
+  if (exists_) {
+    // Only root may give a file away; the group may be kept by its members.
+    if (fchown(fd, status_.st_uid, status_.st_gid) != 0 &&
+        fchown(fd, static_cast<uid_t>(-1), status_.st_gid) != 0) {
+      // The file stays the user's own, as a file they create would.
+    }
+    fchmod(fd, status_.st_mode & 07777);
+  } else {
+    // mkstemp creates the file 0600; give it the mode a plain open would.
+    const mode_t mask = umask(0);
+    umask(mask);
+    fchmod(fd, 0666 & ~mask);
+  }
 }
 
 void OutputFile::CommitTogether(const std::vector<OutputFile *> &files) {

@@ -3,14 +3,16 @@
 // without a commit (an error, an exception), the temporary file is removed
 // and an existing target keeps its contents; a cleanup signal removes it
 // as well. A symbolic link, dangling or not, is followed, so the file it
-// names is written and the link stays. A replaced file keeps its mode and,
+// names is written and the link stays; but not another user's link in a
+// shared sticky folder (as the kernel's protected_symlinks rule would not).
+// A replaced file keeps its mode and,
 // where the user may give it, its owner; a new file gets 0666 less the
 // umask, as any program's output.
 //
 // An existing file that the user could not open for writing is refused
 // before anything is created. What cannot be replaced by a rename, stdout
-// ("-") and an existing device or pipe (/dev/null, a FIFO), is written
-// directly, and whatever was written stays there.
+// ("-") and an existing device or pipe (/dev/null, a FIFO, /dev/stdout
+// into a pipe), is written directly, and whatever was written stays there.
 #ifndef ZV_TOOLS_ZVROTATE_OUTPUT_FILE_H
 #define ZV_TOOLS_ZVROTATE_OUTPUT_FILE_H
 
@@ -59,6 +61,10 @@ class OutputFile {
 
  private:
   [[noreturn]] void Fail(int error) const;
+  // Throws ToolError for a link at path_ that the user should not follow.
+  void RefuseAnotherUsersLink(const struct stat &link) const;
+  // The replaced file's mode and owner, or a new file's mode.
+  void SetMode(int fd) const;
 
   std::string name_;       // as given, for messages
   std::string path_;       // the file written: the given path, links followed

@@ -1,19 +1,50 @@
-// What zvrotate writes for each turned frame: the library's NV21 frame as it
-// is, or its samples rearranged as NV12 or planar I420 (Y4M frames carry
-// I420 samples).
+// What zvrotate writes for each turned frame, one table row per output
+// format: its name, the help text, how its frames lay out the samples of
+// the library's NV21 frame, and the headers of its stream and its frames.
+// The option parser, --help, the writer and the tests all read the table.
+//
+// A new format is a row in kOutputFormats (output_format.cpp) and the
+// functions the row names, and nothing else.
 #ifndef ZV_TOOLS_ZVROTATE_OUTPUT_FORMAT_H
 #define ZV_TOOLS_ZVROTATE_OUTPUT_FORMAT_H
 
+#include <stddef.h>
 #include <stdint.h>
 
-#include "zvrotate/options.h"
+#include <string>
+
+#include "zvrotate/y4m.h"
 
 namespace zvrotate {
 
-// Writes PackedFrameBytes(width, height) bytes to `out` (not for kNv21,
-// whose bytes are the input's).
-void FromNv21(OutputFormat format, const uint8_t *nv21, int32_t width, int32_t height,
-              uint8_t *out);
+// What a stream header may tell about the turned frames.
+struct StreamFacts {
+  int32_t width = 0;  // of the turned frames
+  int32_t height = 0;
+  int32_t angle = 0;
+  const Y4mHeader *input = nullptr;  // a Y4M input's header; nullptr for raw frames
+  bool rateGiven = false;            // --frame-rate, and its value
+  FrameRate rate;
+};
+
+struct OutputFormat {
+  const char *name;
+  const char *help;  // a few words for --help
+  // Writes PackedFrameBytes(width, height) bytes to `out`; nullptr: the
+  // NV21 frame is written as it is.
+  void (*fromNv21)(const uint8_t *nv21, int32_t width, int32_t height, uint8_t *out);
+  // The stream's header; nullptr: none.
+  std::string (*streamHeader)(const StreamFacts &facts);
+  const char *frameHeader;  // written before each frame; nullptr: none
+};
+
+extern const OutputFormat kOutputFormats[];  // the first is the default
+extern const size_t kOutputFormatCount;
+
+// nullptr for a name that is in no row.
+const OutputFormat *FindOutputFormat(const std::string &name);
+// "nv21, nv12, i420 or y4m", for messages.
+std::string OutputFormatNames();
 
 }  // namespace zvrotate
 

@@ -9,6 +9,9 @@ namespace {
 constexpr double kFirstAfterSeconds = 0.5;
 constexpr double kEverySeconds = 0.2;
 
+// A progress line printed and not yet ended.
+bool gLineOpen = false;
+
 double SecondsSince(const timespec &start) {
   timespec now;
   clock_gettime(CLOCK_MONOTONIC, &now);
@@ -38,7 +41,13 @@ void Progress::Finish(int64_t framesDone) {
   }
   if (!shown_) return;
   Print(framesDone);
+  EndProgressLine();
+}
+
+void EndProgressLine() {
+  if (!gLineOpen) return;
   fputc('\n', stderr);
+  gLineOpen = false;
 }
 
 void Progress::Print(int64_t framesDone) {
@@ -51,6 +60,7 @@ void Progress::Print(int64_t framesDone) {
   }
   fflush(stderr);
   shown_ = true;
+  gLineOpen = true;
 }
 
 }  // namespace zvrotate

@@ -29,6 +29,10 @@ class Progress {
   double lastPrint_ = 0;
 };
 
+// Ends a progress line left open on the terminal, so that a message after
+// it starts on a line of its own.
+void EndProgressLine();
+
 }  // namespace zvrotate
 
 #endif  // ZV_TOOLS_ZVROTATE_PROGRESS_H

@@ -62,6 +62,7 @@ Y4mHeader ParseY4mHeader(const std::string &line, const std::string &name) {
         break;
       }
       case 'F':
+        if (value == "0:0") break;  // the writer did not know the rate
         if (!ParseRatio(value, false, &n, &d)) fail("malformed Y4M frame rate '" + value + "'");
         h.rate = {n, d};
         h.rateKnown = true;

@@ -12,6 +12,8 @@ namespace zvrotate {
 
 constexpr char kY4mSignature[] = "YUV4MPEG2";
 constexpr size_t kY4mSignatureBytes = sizeof kY4mSignature - 1;
+// The smallest frame header, "FRAME\n".
+constexpr int64_t kY4mFrameHeaderBytes = 6;
 // Header lines longer than this are refused rather than read without end.
 constexpr size_t kY4mMaxLine = 65536;
 
@@ -23,7 +25,7 @@ struct FrameRate {
 struct Y4mHeader {
   int32_t width = 0;
   int32_t height = 0;
-  bool rateKnown = false;
+  bool rateKnown = false;  // false also for F0:0, "unknown"
   FrameRate rate;
   std::string aspect;  // "N:D" as given, empty when absent
   std::string chroma;  // "420jpeg", "420paldv", "420mpeg2" or "420"

@@ -1,0 +1,131 @@
+#include "zvrotate/conversion.h"
+
+#include <string.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "zvrotate/nv21_rotation.h"
+#include "zvrotate/output_format.h"
+#include "zvrotate/png_preview.h"
+#include "zvrotate/tool_error.h"
+
+namespace zvrotate {
+namespace {
+
+std::string Frames(int64_t n) { return std::to_string(n) + (n == 1 ? " frame" : " frames"); }
+
+// No output may be the input, and the preview may not be the output.
+void RefuseOverlaps(const FrameInput &in, const OutputFile &out, const OutputFile *preview) {
+  const struct stat &i = in.status();
+  auto isInput = [&](const OutputFile &f) {
+    return S_ISREG(i.st_mode) && f.exists() && f.status().st_dev == i.st_dev &&
+           f.status().st_ino == i.st_ino;
+  };
+  if (isInput(out)) {
+    throw ToolError(out.name() + " is the input file " + in.name() + ": refusing to overwrite it");
+  }
+  if (preview != nullptr && isInput(*preview)) {
+    throw ToolError("preview " + preview->name() + " is the input file " + in.name() +
+                    ": refusing to overwrite it");
+  }
+  if (preview != nullptr && !out.direct() && preview->SameAs(out)) {
+    throw ToolError("preview " + preview->name() + " is the output file " + out.name());
+  }
+  if (preview != nullptr && out.direct() && out.exists() && preview->exists() &&
+      preview->SameAs(out)) {
+    throw ToolError("preview " + preview->name() + " is the output " + out.name());
+  }
+}
+
+}  // namespace
+
+Conversion::Conversion(Options *options) : o_(*options), input_(options->input) {
+  ResolveLayout(options, input_.isY4m() ? &input_.y4m() : nullptr);
+  output_.emplace(o_.output);
+  if (!o_.preview.empty()) preview_ = std::make_unique<OutputFile>(o_.preview);
+  RefuseOverlaps(input_, *output_, preview_.get());
+  input_.Begin(o_.layout.frameBytes, o_.skip);
+  const int64_t known = input_.knownFrames();
+  toWrite_ = known > 0 ? std::min<int64_t>(known, o_.frames < 0 ? INT64_MAX : o_.frames)
+                       : std::max<int64_t>(o_.frames, 0);
+  if (preview_ && known > 0 && o_.previewFrame >= toWrite_) {
+    throw ToolError("--preview-frame " + std::to_string(o_.previewFrame) + ": only " +
+                    Frames(toWrite_) + " to write");
+  }
+  outWidth_ = OutputWidth(o_.layout, o_.angle);
+  outHeight_ = OutputHeight(o_.layout, o_.angle);
+  outBytes_ = static_cast<size_t>(PackedFrameBytes(outWidth_, outHeight_));
+}
+
+void Conversion::WriteStreamHeader() {
+  output_->Open();
+  if (preview_) preview_->Open();
+  if (o_.format->streamHeader == nullptr) return;
+  StreamFacts facts;
+  facts.width = outWidth_;
+  facts.height = outHeight_;
+  facts.angle = o_.angle;
+  facts.input = input_.isY4m() ? &input_.y4m() : nullptr;
+  facts.rateGiven = o_.rateGiven;
+  facts.rate = o_.rate;
+  const std::string header = o_.format->streamHeader(facts);
+  output_->Write(header.data(), header.size());
+}
+
+void Conversion::ConvertFrames() {
+  // Left uninitialised, so that a frame's memory is taken only as it is
+  // written.
+  std::unique_ptr<uint8_t[]> nv21(new uint8_t[outBytes_]);
+  std::unique_ptr<uint8_t[]> converted(o_.format->fromNv21 == nullptr ? nullptr
+                                                                      : new uint8_t[outBytes_]);
+  const char *frameHeader = o_.format->frameHeader;
+  progress_.emplace(toWrite_);
+  while (o_.frames < 0 || written_ < o_.frames) {
+    const uint8_t *frame = input_.Next();
+    if (frame == nullptr) break;
+    RotateFrameToNv21(o_.layout, frame, o_.angle, nv21.get());
+    if (preview_ && written_ == o_.previewFrame) {
+      std::string reason;
+      if (!WriteNv21Png(preview_->stream(), nv21.get(), outWidth_, outHeight_, &reason)) {
+        throw ToolError("cannot write " + preview_->name() + ": " + reason);
+      }
+    }
+    if (frameHeader != nullptr) output_->Write(frameHeader, strlen(frameHeader));
+    if (converted) o_.format->fromNv21(nv21.get(), outWidth_, outHeight_, converted.get());
+    output_->Write(converted ? converted.get() : nv21.get(), outBytes_);
+    // A reader at the other end of a pipe sees each frame as it is done.
+    if (output_->direct()) output_->Flush();
+    progress_->Update(++written_);
+  }
+}
+
+void Conversion::Commit() {
+  OutputFile &output = *output_;
+  if (!input_.truncated().empty()) {
+    if (output.direct() && written_ > 0) {
+      output.Close();
+      throw ToolError(input_.truncated() + "; " + Frames(written_) + " written to " +
+                      output.name() + " before it");
+    }
+    throw ToolError(input_.truncated() + (output.direct() ? "" : "; nothing written"));
+  }
+  if (written_ == 0) {
+    throw ToolError(input_.name() + " ended after " + Frames(input_.framesRead()) + ": --skip " +
+                    std::to_string(o_.skip) + " leaves none");
+  }
+  if (preview_ && o_.previewFrame >= written_) {
+    throw ToolError("--preview-frame " + std::to_string(o_.previewFrame) + ": only " +
+                    Frames(written_) + " written");
+  }
+  output.Close();
+  if (preview_) preview_->Close();
+  std::vector<OutputFile *> group;
+  if (preview_) group.push_back(preview_.get());
+  group.push_back(&output);
+  OutputFile::CommitTogether(group);
+  progress_->Finish(written_);
+}
+
+}  // namespace zvrotate

@@ -1,0 +1,50 @@
+// One run of zvrotate over its input, in the order it happens: opening the
+// input and the outputs, the stream header, the frames, and the commit that
+// makes the files appear.
+#ifndef ZV_TOOLS_ZVROTATE_CONVERSION_H
+#define ZV_TOOLS_ZVROTATE_CONVERSION_H
+
+#include <stddef.h>
+#include <stdint.h>
+
+#include <memory>
+#include <optional>
+
+#include "zvrotate/frame_input.h"
+#include "zvrotate/options.h"
+#include "zvrotate/output_file.h"
+#include "zvrotate/progress.h"
+
+namespace zvrotate {
+
+class Conversion {
+ public:
+  // Opens the input, settles the layout from its header, finds the outputs
+  // and refuses those that overlap, and checks --preview-frame against the
+  // frames known to come. Creates nothing. Throws ToolError.
+  explicit Conversion(Options *options);
+
+  // Creates the outputs and writes the stream header, if the format has one.
+  void WriteStreamHeader();
+  // Turns and writes every frame the options choose.
+  void ConvertFrames();
+  // Reports an input that ended badly or gave too few frames, or makes the
+  // outputs appear together. Throws ToolError.
+  void Commit();
+
+ private:
+  const Options &o_;
+  FrameInput input_;
+  std::optional<OutputFile> output_;
+  std::unique_ptr<OutputFile> preview_;
+  int64_t toWrite_ = 0;  // frames expected: known ones, within --frames; 0 unknown
+  int32_t outWidth_ = 0;
+  int32_t outHeight_ = 0;
+  size_t outBytes_ = 0;
+  int64_t written_ = 0;
+  std::optional<Progress> progress_;  // from the first frame on
+};
+
+}  // namespace zvrotate
+
+#endif  // ZV_TOOLS_ZVROTATE_CONVERSION_H
