@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <fstream>
 #include <iterator>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -375,9 +374,10 @@ TEST(ZvrotateHelp, HelpAndManPageNameEveryOutputFormat) {
     SCOPED_TRACE(f.name);
     EXPECT_NE(r.out.find(std::string(" ") + f.name + " "), std::string::npos) << r.out;
     EXPECT_NE(r.out.find(f.help), std::string::npos) << r.out;
-    const std::regex bold(std::string("\\.BR? ") + f.name + "[ \\n]");
-    std::smatch m;
-    EXPECT_TRUE(std::regex_search(paragraph, m, bold)) << paragraph;
+    // ".B name" or ".BR name ..." at the start of a line.
+    const bool bold = paragraph.find("\n.B " + std::string(f.name) + "\n") != std::string::npos ||
+                      paragraph.find("\n.BR " + std::string(f.name) + " ") != std::string::npos;
+    EXPECT_TRUE(bold) << paragraph;
   }
 }
 
