@@ -6,6 +6,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -30,28 +31,38 @@ struct Outcome {
   std::vector<std::string> operands;
 };
 
-// The tool refuses the value "bad" and throws on "throw".
-Outcome ScanWords(std::vector<std::string> words) {
-  words.insert(words.begin(), "tool");
-  std::vector<char *> argv;
-  for (std::string &w : words) argv.push_back(&w[0]);
-  argv.push_back(nullptr);
-  Outcome o;
-  o.scan = zvtool::ScanOptions(
-      kTool, static_cast<int>(words.size()), argv.data(), [&o](int c, const std::string &value) {
-        if (value == "throw") throw std::runtime_error("thrown");
-        o.taken += (o.taken.empty() ? "" : " ") +
-                   (c < 256 ? std::string(1, static_cast<char>(c)) : std::to_string(c)) + "=" +
-                   value;
-        return value == "bad" ? "bad value" : "";
-      });
-  if (o.scan.ending == Ending::kOperands) {
-    for (size_t i = static_cast<size_t>(o.scan.first); i < words.size(); ++i) {
-      o.operands.push_back(argv[i]);
-    }
+// A command line that outlives its scan, as getopt may keep pointing into
+// it, and what a scan of it comes to. The tool refuses the value "bad" and
+// throws on "throw".
+class CommandLine {
+ public:
+  explicit CommandLine(std::vector<std::string> words) : words_(std::move(words)) {
+    words_.insert(words_.begin(), "tool");
+    for (std::string &w : words_) argv_.push_back(&w[0]);
+    argv_.push_back(nullptr);
   }
-  return o;
-}
+
+  Outcome Scan() {
+    Outcome o;
+    o.scan = zvtool::ScanOptions(kTool, static_cast<int>(words_.size()), argv_.data(),
+                                 [&o](int c, const std::string &value) {
+                                   if (value == "throw") throw std::runtime_error("thrown");
+                                   if (!o.taken.empty()) o.taken += " ";
+                                   o.taken += c < 256 ? std::string(1, static_cast<char>(c))
+                                                      : std::to_string(c);
+                                   o.taken += "=" + value;
+                                   return value == "bad" ? "bad value" : "";
+                                 });
+    if (o.scan.ending == Ending::kOperands) {
+      o.operands.assign(argv_.begin() + o.scan.first, argv_.end() - 1);
+    }
+    return o;
+  }
+
+ private:
+  std::vector<std::string> words_;
+  std::vector<char *> argv_;
+};
 
 struct Case {
   const char *name;
@@ -170,7 +181,8 @@ class CommandLineScan : public testing::TestWithParam<Case> {};
 
 TEST_P(CommandLineScan, TakesRefusesOrEndsAsGetoptLongReadsIt) {
   const Case &c = GetParam();
-  const Outcome o = ScanWords(c.words);
+  CommandLine line(c.words);
+  const Outcome o = line.Scan();
   EXPECT_EQ(static_cast<int>(o.scan.ending), static_cast<int>(c.ending));
   EXPECT_EQ(o.taken, c.taken);
   EXPECT_EQ(o.operands, c.operands);
@@ -182,17 +194,21 @@ INSTANTIATE_TEST_SUITE_P(Words, CommandLineScan, testing::ValuesIn(kCases),
 
 TEST(CommandLineScanAgain, EachScanStartsAfresh) {
   // The first scan ends inside a cluster; one that carried on from there
-  // would read its "V", or take "-a" from the old words.
-  EXPECT_EQ(ScanWords({"-hVa1"}).scan.ending, Ending::kHelp);
-  Outcome second = ScanWords({"-f", "in"});
-  EXPECT_EQ(second.scan.ending, Ending::kOperands);
-  EXPECT_EQ(second.taken, "f=");
-  EXPECT_EQ(second.operands, std::vector<std::string>{"in"});
-  // And after a scan the tool left by throwing, in the middle of a cluster.
-  EXPECT_THROW(ScanWords({"in", "-fathrow", "-f"}), std::runtime_error);
-  Outcome third = ScanWords({"-a2", "x", "y"});
-  EXPECT_EQ(third.taken, "a=2");
-  EXPECT_EQ(third.operands, (std::vector<std::string>{"x", "y"}));
+  // would read its "V", then take "-a" from the old words.
+  CommandLine first({"-hVa1"});
+  EXPECT_EQ(first.Scan().scan.ending, Ending::kHelp);
+  CommandLine second({"-f", "in"});
+  const Outcome o = second.Scan();
+  EXPECT_EQ(o.scan.ending, Ending::kOperands);
+  EXPECT_EQ(o.taken, "f=");
+  EXPECT_EQ(o.operands, std::vector<std::string>{"in"});
+  // And after a scan the tool left by throwing inside a cluster.
+  CommandLine thrown({"in", "-fathrow", "-f"});
+  EXPECT_THROW(thrown.Scan(), std::runtime_error);
+  CommandLine third({"-a2", "x", "y"});
+  const Outcome again = third.Scan();
+  EXPECT_EQ(again.taken, "a=2");
+  EXPECT_EQ(again.operands, (std::vector<std::string>{"x", "y"}));
 }
 
 }  // namespace
