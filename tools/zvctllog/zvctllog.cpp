@@ -7,7 +7,6 @@
 // ends the program by SIGPIPE, as it ends cat or tail.
 #include <errno.h>
 #include <fcntl.h>
-#include <getopt.h>
 #include <poll.h>
 #include <signal.h>
 #include <stdio.h>
@@ -19,13 +18,14 @@
 
 #include <string>
 
+#include "common/command_line.h"
+#include "common/number_text.h"
 #include "zvctllog/control_log_reader.h"
 #include "zvctllog/record_format.h"
 
 namespace {
 
 constexpr int kExitPartial = 1;
-constexpr int kExitFailure = 2;
 // How often a followed regular file is looked at again once read to its end.
 constexpr long kFollowPollNs = 100 * 1000 * 1000;
 
@@ -68,34 +68,6 @@ volatile int gStop = 0;
 
 void OnStop(int) { gStop = 1; }
 
-int Fail(const std::string &message) {
-  fprintf(stderr, "zvctllog: %s\n", message.c_str());
-  return kExitFailure;
-}
-
-// A process or thread id: digits, at most 2^31 - 1.
-bool ParseId(const char *text, int32_t *id) {
-  int64_t v = 0;
-  if (*text == '\0') return false;
-  for (const char *p = text; *p != '\0'; ++p) {
-    if (*p < '0' || *p > '9') return false;
-    v = v * 10 + (*p - '0');
-    if (v > INT32_MAX) return false;
-  }
-  *id = static_cast<int32_t>(v);
-  return true;
-}
-
-struct Options {
-  zvctllog::Format format = zvctllog::Format::kTable;
-  bool follow = false;
-  bool pidGiven = false, tidGiven = false;
-  int32_t pid = 0, tid = 0;
-  bool relative = false;
-  bool header = true;
-  const char *path = nullptr;
-};
-
 enum { kTable = 256, kCsv, kJson };
 
 const option kLongOptions[] = {
@@ -107,70 +79,71 @@ const option kLongOptions[] = {
     {"tid", required_argument, nullptr, 't'},
     {"relative", no_argument, nullptr, 'r'},
     {"no-header", no_argument, nullptr, 'n'},
-    {"help", no_argument, nullptr, 'h'},
-    {"version", no_argument, nullptr, 'V'},
     {nullptr, 0, nullptr, 0},
 };
+
+const zvtool::Tool kTool = {"zvctllog", "fp:t:rn", kLongOptions};
+
+int Fail(const std::string &message) { return zvtool::Fail(kTool, message); }
+
+struct Options {
+  zvctllog::Format format = zvctllog::Format::kTable;
+  bool follow = false;
+  bool pidGiven = false, tidGiven = false;
+  int32_t pid = 0, tid = 0;
+  bool relative = false;
+  bool header = true;
+  const char *path = nullptr;
+};
+
+// One option into the options; a refusal's message, or "".
+std::string Take(int c, const std::string &value, Options *o, bool *formatGiven) {
+  switch (c) {
+    case kTable:
+    case kCsv:
+    case kJson:
+      if (*formatGiven) return "give at most one of --table, --csv, --json";
+      *formatGiven = true;
+      o->format = c == kCsv    ? zvctllog::Format::kCsv
+                  : c == kJson ? zvctllog::Format::kJson
+                               : zvctllog::Format::kTable;
+      break;
+    case 'f':
+      o->follow = true;
+      break;
+    case 'p':
+    case 't': {
+      // A process or thread id: digits, at most 2^31 - 1.
+      int64_t id = 0;
+      if (zvtool::ParseUnsigned(value, INT32_MAX, &id) != zvtool::Number::kOk) {
+        return std::string("malformed ") + (c == 'p' ? "--pid" : "--tid") + " '" + value +
+               "' (a number from 0 to 2147483647)";
+      }
+      (c == 'p' ? o->pid : o->tid) = static_cast<int32_t>(id);
+      (c == 'p' ? o->pidGiven : o->tidGiven) = true;
+      break;
+    }
+    case 'r':
+      o->relative = true;
+      break;
+    case 'n':
+      o->header = false;
+      break;
+  }
+  return "";
+}
 
 // Returns -1 to go on, otherwise the exit status.
 int ParseOptions(int argc, char **argv, Options *o) {
   bool formatGiven = false;
-  opterr = 0;
-  for (;;) {
-    const int previous = optind;
-    const int c = getopt_long(argc, argv, ":fp:t:rnhV", kLongOptions, nullptr);
-    if (c == -1) break;
-    switch (c) {
-      case 'h':
-        fputs(kUsage, stdout);
-        return 0;
-      case 'V':
-        printf("zvctllog (zvutils) %s\n", ZVUTILS_VERSION_STRING);
-        return 0;
-      case kTable:
-      case kCsv:
-      case kJson:
-        if (formatGiven) return Fail("give at most one of --table, --csv, --json");
-        formatGiven = true;
-        o->format = c == kCsv    ? zvctllog::Format::kCsv
-                    : c == kJson ? zvctllog::Format::kJson
-                                 : zvctllog::Format::kTable;
-        break;
-      case 'f':
-        o->follow = true;
-        break;
-      case 'p':
-      case 't':
-        if (!ParseId(optarg, c == 'p' ? &o->pid : &o->tid)) {
-          return Fail(std::string("malformed ") + (c == 'p' ? "--pid" : "--tid") + " '" + optarg +
-                      "' (a number from 0 to 2147483647)");
-        }
-        (c == 'p' ? o->pidGiven : o->tidGiven) = true;
-        break;
-      case 'r':
-        o->relative = true;
-        break;
-      case 'n':
-        o->header = false;
-        break;
-      case ':':
-        return Fail(std::string("option ") + argv[optind - 1] + " needs a value (see --help)");
-      default: {
-        if (optopt != 0 && strncmp(argv[optind - 1], "--", 2) != 0) {
-          return Fail(std::string("unknown option -") + static_cast<char>(optopt) +
-                      " (see --help)");
-        }
-        std::string word = optind > previous ? argv[optind - 1] : argv[previous];
-        if (optopt != 0) {
-          word.resize(word.find('='));
-          return Fail("option " + word + " takes no value (see --help)");
-        }
-        return Fail("unknown option " + word + " (see --help)");
-      }
-    }
-  }
-  if (argc - optind > 1) return Fail("more than one FILE given (see --help)");
-  if (argc - optind == 1) o->path = argv[optind];
+  const zvtool::Scan scan =
+      zvtool::ScanOptions(kTool, argc, argv, [o, &formatGiven](int c, const std::string &value) {
+        return Take(c, value, o, &formatGiven);
+      });
+  if (scan.ending == zvtool::Ending::kRefused) return Fail(scan.refusal);
+  if (scan.ending != zvtool::Ending::kOperands) return zvtool::Answer(kTool, scan.ending, kUsage);
+  if (argc - scan.first > 1) return Fail("more than one FILE given (see --help)");
+  if (argc - scan.first == 1) o->path = argv[scan.first];
   return -1;
 }
 

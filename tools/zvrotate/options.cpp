@@ -1,14 +1,17 @@
 #include "zvrotate/options.h"
 
-#include <getopt.h>
-
 #include <algorithm>
 
-#include "zvrotate/number_text.h"
+#include "common/number_text.h"
 #include "zvrotate/output_format.h"
 #include "zvrotate/tool_error.h"
 
 namespace zvrotate {
+
+using zvtool::Number;
+using zvtool::ParseSigned;
+using zvtool::ParseUnsigned;
+
 namespace {
 
 const char kUsageHead[] =
@@ -95,12 +98,8 @@ const option kLongOptions[] = {
     {"frame-bytes", required_argument, nullptr, kFrameBytes},
     {"frames", required_argument, nullptr, kFrames},
     {"skip", required_argument, nullptr, kSkip},
-    {"help", no_argument, nullptr, 'h'},
-    {"version", no_argument, nullptr, 'V'},
     {nullptr, 0, nullptr, 0},
 };
-// Leading ':': a missing value is told apart from an unknown option.
-const char kShortOptions[] = ":s:l:a:o:r:hV";
 
 void ParseSize(const std::string &text, int32_t *width, int32_t *height) {
   const size_t x = text.find('x');
@@ -161,15 +160,9 @@ const OutputFormat *ParseFormat(const std::string &text) {
   return format;
 }
 
-// The option as the user wrote it, for messages: "-a" or "--angle".
-std::string Written(const char *word) {
-  std::string w = word;
-  const size_t eq = w.find('=');
-  if (w.compare(0, 2, "--") == 0 && eq != std::string::npos) w.resize(eq);
-  return w;
-}
-
 }  // namespace
+
+const zvtool::Tool kTool = {"zvrotate", "s:l:a:o:r:", kLongOptions};
 
 std::string Usage() {
   std::string text = kUsageHead;
@@ -196,33 +189,9 @@ struct Given {
   int first = 0;
 };
 
-// The message for a word getopt refused; `previous` is optind before it.
-[[noreturn]] void RefuseWord(int c, char **argv, int previous) {
-  if (c == ':') {
-    throw ToolError("option " + Written(argv[optind - 1]) + " needs a value (see --help)");
-  }
-  // getopt leaves the unknown word behind it, or the letter in optopt when
-  // it stood in a cluster of short options.
-  const std::string word = optind > previous ? argv[optind - 1] : argv[previous];
-  if (optopt != 0 && word.compare(0, 2, "--") == 0) {
-    throw ToolError("option " + Written(word.c_str()) + " takes no value (see --help)");
-  }
-  if (optopt != 0) {
-    throw ToolError(std::string("unknown option -") + static_cast<char>(optopt) + " (see --help)");
-  }
-  throw ToolError("unknown option " + word + " (see --help)");
-}
-
-// One option's value into the options or what was given; false for --help
-// and --version, which end the scan.
-bool Take(int c, const std::string &value, Options *o, Given *g) {
+// One option's value into the options or what was given.
+void Take(int c, const std::string &value, Options *o, Given *g) {
   switch (c) {
-    case 'h':
-      o->help = true;
-      return false;
-    case 'V':
-      o->version = true;
-      return false;
     case 's':
       g->size = value;
       o->sizeGiven = true;
@@ -276,24 +245,22 @@ bool Take(int c, const std::string &value, Options *o, Given *g) {
       g->framesOrSkip = true;
       break;
   }
-  return true;
 }
 
 // Every option word, until the operands; false when --help or --version
 // ended it.
 bool Scan(int argc, char **argv, Options *o, Given *g) {
-  optind = 0;  // a fresh scan, also when called more than once
-  opterr = 0;  // messages are ours
-  for (;;) {
-    const int previous = optind == 0 ? 1 : optind;
-    const int c = getopt_long(argc, argv, kShortOptions, kLongOptions, nullptr);
-    if (c == -1) break;
-    if (c == ':' || c == '?') RefuseWord(c, argv, previous);
-    if (!Take(c, optarg != nullptr ? optarg : "", o, g)) return false;
-  }
-  g->first = optind;
-  g->operands = argc - optind;
-  return true;
+  const zvtool::Scan scan =
+      zvtool::ScanOptions(kTool, argc, argv, [o, g](int c, const std::string &value) {
+        Take(c, value, o, g);
+        return std::string();
+      });
+  if (scan.ending == zvtool::Ending::kRefused) throw ToolError(scan.refusal);
+  o->help = scan.ending == zvtool::Ending::kHelp;
+  o->version = scan.ending == zvtool::Ending::kVersion;
+  g->first = scan.first;
+  g->operands = argc - scan.first;
+  return scan.ending == zvtool::Ending::kOperands;
 }
 
 // The size, the layout and a custom layout's planes.

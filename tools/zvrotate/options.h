@@ -6,11 +6,15 @@
 
 #include <string>
 
+#include "common/command_line.h"
 #include "zvrotate/frame_layout.h"
 #include "zvrotate/output_format.h"
 #include "zvrotate/y4m.h"
 
 namespace zvrotate {
+
+// The tool's name and options, for the command line's shared handling.
+extern const zvtool::Tool kTool;
 
 // The text of --help.
 std::string Usage();

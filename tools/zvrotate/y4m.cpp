@@ -2,11 +2,15 @@
 
 #include <algorithm>
 
+#include "common/number_text.h"
 #include "zvrotate/frame_layout.h"
-#include "zvrotate/number_text.h"
 #include "zvrotate/tool_error.h"
 
 namespace zvrotate {
+
+using zvtool::Number;
+using zvtool::ParseUnsigned;
+
 namespace {
 
 // "N:D" with both parts within the limits; D >= 1 unless zeroOk.

@@ -4,9 +4,6 @@
 // Exit status: 0 done; 2 bad arguments or input, unreadable input or
 // unwritable output, with one line on stderr; a file output is then left as
 // it was. A cleanup signal ends the run with that signal's status.
-#include <stdio.h>
-#include <zvutils.h>
-
 #include <exception>
 #include <new>
 #include <string>
@@ -22,8 +19,6 @@
 
 namespace {
 
-constexpr int kExitFailure = 2;
-
 using namespace zvrotate;
 
 int WriteSample(const Options &o) {
@@ -38,13 +33,9 @@ int WriteSample(const Options &o) {
 
 int Run(int argc, char **argv) {
   Options o = ParseOptions(argc, argv);
-  if (o.help) {
-    fputs(Usage().c_str(), stdout);
-    return 0;
-  }
-  if (o.version) {
-    printf("zvrotate (zvutils) %s\n", ZVUTILS_VERSION_STRING);
-    return 0;
+  if (o.help || o.version) {
+    return zvtool::Answer(kTool, o.help ? zvtool::Ending::kHelp : zvtool::Ending::kVersion,
+                          Usage());
   }
   InstallCleanupHandlers();
   if (!o.sampleOut.empty()) return WriteSample(o);
@@ -58,7 +49,7 @@ int Run(int argc, char **argv) {
 // The one line of a failed run, on a line of its own.
 void Report(const std::string &line) {
   EndProgressLine();
-  fprintf(stderr, "zvrotate: %s\n", line.c_str());
+  zvtool::Fail(kTool, line);
 }
 
 }  // namespace
@@ -75,5 +66,5 @@ int main(int argc, char **argv) {
   } catch (...) {
     Report("internal error");
   }
-  return kExitFailure;
+  return zvtool::kExitFailure;
 }

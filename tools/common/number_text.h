@@ -1,14 +1,14 @@
-// Decimal numbers on the command line and in stream headers: digits only
+// Decimal numbers on the tools' command lines and in stream headers: digits only
 // (a leading '-' where a sign is allowed), no blanks, no '+', any number of
 // leading zeros, and a limit checked before each step so nothing overflows.
-#ifndef ZV_TOOLS_ZVROTATE_NUMBER_TEXT_H
-#define ZV_TOOLS_ZVROTATE_NUMBER_TEXT_H
+#ifndef ZV_TOOLS_COMMON_NUMBER_TEXT_H
+#define ZV_TOOLS_COMMON_NUMBER_TEXT_H
 
 #include <stdint.h>
 
 #include <string>
 
-namespace zvrotate {
+namespace zvtool {
 
 enum class Number { kOk, kMalformed, kTooLarge };
 
@@ -40,6 +40,6 @@ inline Number ParseSigned(const std::string &text, int64_t max, int64_t *value) 
   return ParseUnsigned(text, max, value);
 }
 
-}  // namespace zvrotate
+}  // namespace zvtool
 
-#endif  // ZV_TOOLS_ZVROTATE_NUMBER_TEXT_H
+#endif  // ZV_TOOLS_COMMON_NUMBER_TEXT_H
