@@ -385,10 +385,12 @@ TEST(ZvrotateStreaming, AHeaderClaimingHugeFramesTakesMemoryOnlyForTheBytesThatC
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.err, c.message);
   }
+#ifndef __SANITIZE_ADDRESS__  // whose shadow memory is resident too
   // The largest resident size of every program these runs started.
   struct rusage usage;
   ASSERT_EQ(getrusage(RUSAGE_CHILDREN, &usage), 0);
   EXPECT_LT(usage.ru_maxrss, 200 * 1024) << "kB";
+#endif
 }
 
 // The tool with the file system failing, or a signal arriving, at one step
@@ -400,7 +402,15 @@ RunResult RunWithFaults(const ScratchDir &dir, const std::string &faults, const 
 #else
   const std::string preload = "LD_PRELOAD=" ZVROTATE_FAULTS_LIB;
 #endif
-  return dir.Run("env " + preload + " ZVROTATE_FAULTS=" + faults + " " ZVROTATE_COMMAND " " + args);
+#ifdef __SANITIZE_ADDRESS__
+  // The module comes before AddressSanitizer's runtime, which it also links.
+  const std::string sanitizer =
+      " ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0";
+#else
+  const std::string sanitizer;
+#endif
+  return dir.Run("env " + preload + sanitizer + " ZVROTATE_FAULTS=" + faults +
+                 " " ZVROTATE_COMMAND " " + args);
 }
 
 // The state of the outputs after a run: both as they were, or both new.
