@@ -1,6 +1,7 @@
 #include "zvrotate/conversion.h"
 
 #include <string.h>
+#include <sys/uio.h>
 
 #include <algorithm>
 #include <string>
@@ -92,11 +93,13 @@ void Conversion::ConvertFrames() {
         throw ToolError("cannot write " + preview_->name() + ": " + reason);
       }
     }
-    if (frameHeader != nullptr) output_->Write(frameHeader, strlen(frameHeader));
     if (converted) o_.format->fromNv21(nv21.get(), outWidth_, outHeight_, converted.get());
-    output_->Write(converted ? converted.get() : nv21.get(), outBytes_);
-    // A reader at the other end of a pipe sees each frame as it is done.
-    if (output_->direct()) output_->Flush();
+    // The frame's header and its samples in one write: a reader at the
+    // other end of a pipe sees each frame as soon as it is done.
+    const struct iovec pieces[] = {
+        {const_cast<char *>(frameHeader), frameHeader == nullptr ? 0 : strlen(frameHeader)},
+        {converted ? converted.get() : nv21.get(), outBytes_}};
+    output_->Write(pieces, 2);
     progress_->Update(++written_);
   }
 }
