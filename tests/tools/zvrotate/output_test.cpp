@@ -274,9 +274,10 @@ TEST(ZvrotateOutput, ShowsProgressOnlyOnATerminalWithTheRightShare) {
   dir.Write("frame.yuv", std::vector<uint8_t>(12, 0x80));  // one 4x2 frame
   // Three frames larger than a pipe's buffer (zvrotate asks for a
   // megabyte), into a FIFO whose reader starts a second late: the first
-  // frame is done after a second, the rest at once. `script` gives the tool a terminal for stderr and copies what
-  // appears there to its own stdout; it starts a shell of its own, so the
-  // tool is named by its command.
+  // frame is done after a second, the rest at once. `script` gives the
+  // tool a terminal for stderr and copies what appears there to its own
+  // stdout; it starts a shell of its own, so the tool is named by its
+  // command.
   dir.Write("big.yuv", std::vector<uint8_t>(3 * 1572864, 0x80));  // 1024x1024 i420
   RunResult r = dir.Run(
       "mkfifo slow && { { exec 3< slow; sleep 1; cat <&3 > out.nv21; } & } && script -qec \"" +
