@@ -1,9 +1,9 @@
 // Memory for one frame, taken from the system only as the frame fills it
 // (nothing is touched in advance, so a frame that never arrives costs
-// nothing), in huge pages where the system gives them: a frame then costs
-// a few page faults instead of hundreds, and a quarter turn, which writes
-// across every row of its destination, walks a few pages instead of
-// thousands.
+// nothing), in huge pages where the system gives them and the frame fills
+// at least one: a frame then costs a few page faults instead of hundreds,
+// and a quarter turn, which writes across every row of its destination,
+// walks a few pages instead of thousands.
 #ifndef ZV_TOOLS_ZVROTATE_FRAME_BUFFER_H
 #define ZV_TOOLS_ZVROTATE_FRAME_BUFFER_H
 
