@@ -1,11 +1,13 @@
 #include "zvrotate/conversion.h"
 
 #include <string.h>
+#include <sys/uio.h>
 
 #include <algorithm>
 #include <string>
 #include <vector>
 
+#include "zvrotate/frame_buffer.h"
 #include "zvrotate/nv21_rotation.h"
 #include "zvrotate/output_format.h"
 #include "zvrotate/png_preview.h"
@@ -75,28 +77,28 @@ void Conversion::WriteStreamHeader() {
 }
 
 void Conversion::ConvertFrames() {
-  // Left uninitialised, so that a frame's memory is taken only as it is
-  // written.
-  std::unique_ptr<uint8_t[]> nv21(new uint8_t[outBytes_]);
-  std::unique_ptr<uint8_t[]> converted(o_.format->fromNv21 == nullptr ? nullptr
-                                                                      : new uint8_t[outBytes_]);
+  FrameBuffer nv21(outBytes_);
+  FrameBuffer converted;
+  if (o_.format->fromNv21 != nullptr) converted = FrameBuffer(outBytes_);
   const char *frameHeader = o_.format->frameHeader;
   progress_.emplace(toWrite_);
   while (o_.frames < 0 || written_ < o_.frames) {
     const uint8_t *frame = input_.Next();
     if (frame == nullptr) break;
-    RotateFrameToNv21(o_.layout, frame, o_.angle, nv21.get());
+    RotateFrameToNv21(o_.layout, frame, o_.angle, nv21.data());
     if (preview_ && written_ == o_.previewFrame) {
       std::string reason;
-      if (!WriteNv21Png(preview_->stream(), nv21.get(), outWidth_, outHeight_, &reason)) {
+      if (!WriteNv21Png(preview_->stream(), nv21.data(), outWidth_, outHeight_, &reason)) {
         throw ToolError("cannot write " + preview_->name() + ": " + reason);
       }
     }
-    if (frameHeader != nullptr) output_->Write(frameHeader, strlen(frameHeader));
-    if (converted) o_.format->fromNv21(nv21.get(), outWidth_, outHeight_, converted.get());
-    output_->Write(converted ? converted.get() : nv21.get(), outBytes_);
-    // A reader at the other end of a pipe sees each frame as it is done.
-    if (output_->direct()) output_->Flush();
+    if (converted) o_.format->fromNv21(nv21.data(), outWidth_, outHeight_, converted.data());
+    // The frame's header and its samples in one write: a reader at the
+    // other end of a pipe sees each frame as soon as it is done.
+    const struct iovec pieces[] = {
+        {const_cast<char *>(frameHeader), frameHeader == nullptr ? 0 : strlen(frameHeader)},
+        {converted ? converted.data() : nv21.data(), outBytes_}};
+    output_->Write(pieces, 2);
     progress_->Update(++written_);
   }
 }

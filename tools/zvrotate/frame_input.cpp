@@ -7,6 +7,7 @@
 
 #include <algorithm>
 
+#include "zvrotate/pipe_io.h"
 #include "zvrotate/tool_error.h"
 
 namespace zvrotate {
@@ -28,17 +29,15 @@ FrameInput::FrameInput(const std::string &path) : name_(path == "-" ? "stdin" : 
   }
   if (fstat(fd_, &status_) != 0) ReadFailed(errno);
   if (S_ISDIR(status_.st_mode)) ReadFailed(EISDIR);
+  // So that the writer need not wait while a frame is turned.
+  EnlargePipe(fd_);
 
   // A Y4M stream starts with its signature; raw frames are told apart at the
   // first byte that differs, so a live raw stream is not held up.
   while (aheadEnd_ < kY4mSignatureBytes && memcmp(ahead_, kY4mSignature, aheadEnd_) == 0) {
-    ssize_t got;
-    do {
-      got = read(fd_, ahead_ + aheadEnd_, sizeof ahead_ - aheadEnd_);
-    } while (got < 0 && errno == EINTR);
-    if (got < 0) ReadFailed(errno);
+    const size_t got = ReadSome(ahead_ + aheadEnd_, sizeof ahead_ - aheadEnd_);
     if (got == 0) break;
-    aheadEnd_ += static_cast<size_t>(got);
+    aheadEnd_ += got;
   }
   if (aheadEnd_ >= kY4mSignatureBytes && memcmp(ahead_, kY4mSignature, kY4mSignatureBytes) == 0) {
     std::string line;
@@ -88,8 +87,7 @@ void FrameInput::Begin(int64_t frameBytes, int64_t skip) {
       if (length % smallest == 0) knownFrames_ = std::max<int64_t>(0, length / smallest - skip);
     }
   }
-  // Left uninitialised: a page is taken only when the input fills it.
-  frame_.reset(new uint8_t[static_cast<size_t>(frameBytes_)]);
+  frame_ = FrameBuffer(static_cast<size_t>(frameBytes_));
   if (measured_) return;
   while (framesRead_ < skip && Next() != nullptr) {
   }
@@ -117,11 +115,11 @@ const uint8_t *FrameInput::Next() {
       return nullptr;
     }
   }
-  const size_t got = Read(frame_.get(), static_cast<size_t>(frameBytes_));
+  const size_t got = Read(frame_.data(), static_cast<size_t>(frameBytes_));
   if (got == static_cast<size_t>(frameBytes_)) {
     ++framesRead_;
     if (measured_) --remaining_;
-    return frame_.get();
+    return frame_.data();
   }
   ended_ = true;
   if (measured_) {
@@ -137,16 +135,26 @@ const uint8_t *FrameInput::Next() {
   return nullptr;
 }
 
+size_t FrameInput::ReadSome(uint8_t *data, size_t size) {
+  for (;;) {
+    const ssize_t n = read(fd_, data, size);
+    if (n >= 0) return static_cast<size_t>(n);
+    if (errno == EINTR) continue;
+    // A descriptor handed over non-blocking is waited on, not given up.
+    if ((errno == EAGAIN || errno == EWOULDBLOCK) && AwaitReady(fd_, false)) continue;
+    ReadFailed(errno);
+  }
+}
+
 size_t FrameInput::Read(uint8_t *data, size_t size) {
   size_t got = std::min(size, aheadEnd_ - aheadBegin_);
   memcpy(data, ahead_ + aheadBegin_, got);
   aheadBegin_ += got;
+  // A pipe hands over what it holds: read on until the frame is whole.
   while (got < size) {
-    const ssize_t n = read(fd_, data + got, size - got);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) ReadFailed(errno);
+    const size_t n = ReadSome(data + got, size - got);
     if (n == 0) break;
-    got += static_cast<size_t>(n);
+    got += n;
   }
   return got;
 }
@@ -155,14 +163,10 @@ int FrameInput::ReadLine(std::string *line) {
   line->clear();
   for (;;) {
     if (aheadBegin_ == aheadEnd_) {
-      ssize_t n;
-      do {
-        n = read(fd_, ahead_, sizeof ahead_);
-      } while (n < 0 && errno == EINTR);
-      if (n < 0) ReadFailed(errno);
+      const size_t n = ReadSome(ahead_, sizeof ahead_);
       if (n == 0) return line->empty() ? 0 : -1;
       aheadBegin_ = 0;
-      aheadEnd_ = static_cast<size_t>(n);
+      aheadEnd_ = n;
     }
     const uint8_t *begin = ahead_ + aheadBegin_;
     const uint8_t *end = ahead_ + aheadEnd_;

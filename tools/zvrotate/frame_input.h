@@ -1,6 +1,14 @@
 // Frames of a raw input or a Y4M stream, read one at a time, so memory stays
 // at one frame whatever the input's length.
 //
+// Every input, a regular file too, is read with reads of a whole frame
+// into one buffer of huge pages, used again for every frame: measured
+// against mapping a file, the copy costs less than setting up and tearing
+// down the mapping's small pages, and a quarter turn reads the buffer
+// across many rows at once, which the huge pages serve from a few entries
+// of the address cache. A pipe is given a larger buffer, and a read that
+// brings less than a frame is followed by the next at once.
+//
 // A raw regular file is measured first: a length that is not a whole number
 // of frames, or an empty file, throws ToolError before the first frame is
 // handed out; a Y4M regular file must hold at least one frame of its
@@ -14,9 +22,9 @@
 #include <stdint.h>
 #include <sys/stat.h>
 
-#include <memory>
 #include <string>
 
+#include "zvrotate/frame_buffer.h"
 #include "zvrotate/y4m.h"
 
 namespace zvrotate {
@@ -53,8 +61,9 @@ class FrameInput {
   int64_t framesRead() const { return framesRead_; }
 
  private:
-  size_t Read(uint8_t *data, size_t size);  // until `size` or the end
-  int ReadLine(std::string *line);          // 1 a line, 0 the end, -1 cut short or too long
+  size_t ReadSome(uint8_t *data, size_t size);  // one read(), 0 at the end
+  size_t Read(uint8_t *data, size_t size);      // until `size` or the end
+  int ReadLine(std::string *line);              // 1 a line, 0 the end, -1 cut short or too long
   [[noreturn]] void ReadFailed(int error) const;
   std::string NotWhole(int64_t length, int64_t frameSize) const;
 
@@ -71,7 +80,7 @@ class FrameInput {
   int64_t remaining_ = 0;  // measured: frames still to hand out
   bool ended_ = false;
   std::string truncated_;
-  std::unique_ptr<uint8_t[]> frame_;
+  FrameBuffer frame_;
   // Bytes read ahead of the frames: the Y4M sniff, header lines.
   uint8_t ahead_[65536];
   size_t aheadBegin_ = 0;

@@ -7,7 +7,10 @@
 #include <string.h>
 #include <unistd.h>
 
+#include <algorithm>
+
 #include "zvrotate/cleanup_signals.h"
+#include "zvrotate/pipe_io.h"
 #include "zvrotate/tool_error.h"
 
 namespace zvrotate {
@@ -110,7 +113,11 @@ void OutputFile::RefuseAnotherUsersLink(const struct stat &link) const {
 
 OutputFile::~OutputFile() {
   if (committed_) return;
-  if (stream_ != nullptr && stream_ != stdout) fclose(stream_);
+  if (stream_ != nullptr && ownsFd_) {
+    fclose(stream_);
+  } else if (ownsFd_) {
+    close(fd_);
+  }
   if (!temp_.empty()) {
     unlink(temp_.c_str());
     ForgetTemp(tempSlot_);
@@ -126,18 +133,15 @@ bool OutputFile::SameAs(const OutputFile &other) const {
 
 void OutputFile::Open() {
   if (path_ == "-") {
-    stream_ = stdout;
+    fd_ = STDOUT_FILENO;
+    EnlargePipe(fd_);
     return;
   }
   if (direct_) {
-    const int fd = open(path_.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) Fail(errno);
-    stream_ = fdopen(fd, "wb");
-    if (stream_ == nullptr) {
-      const int error = errno;
-      close(fd);
-      Fail(error);
-    }
+    fd_ = open(path_.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    if (fd_ < 0) Fail(errno);
+    ownsFd_ = true;
+    EnlargePipe(fd_);
     return;
   }
   // Same folder as the target, so the final rename cannot cross file
@@ -147,44 +151,69 @@ void OutputFile::Open() {
   std::string pattern = dir + "/." + base.substr(0, kTempPrefixBytes) + ".tmpXXXXXX";
   std::vector<char> name(pattern.begin(), pattern.end());
   name.push_back('\0');
-  int fd;
   {
     SignalBlock block;
-    fd = mkstemp(name.data());
-    if (fd < 0) Fail(errno);
+    fd_ = mkstemp(name.data());
+    if (fd_ < 0) Fail(errno);
+    ownsFd_ = true;
     tempSlot_ = RegisterTemp(name.data());
     temp_ = name.data();
   }
-  if (tempSlot_ < 0) {
-    close(fd);
-    Fail(ENAMETOOLONG);
-  }
-  stream_ = fdopen(fd, "wb");
+  if (tempSlot_ < 0) Fail(ENAMETOOLONG);
+}
+
+FILE *OutputFile::stream() {
   if (stream_ == nullptr) {
-    const int error = errno;
-    close(fd);
-    Fail(error);
+    stream_ = ownsFd_ ? fdopen(fd_, "wb") : stdout;
+    if (stream_ == nullptr) Fail(errno);
   }
+  return stream_;
 }
 
 void OutputFile::Write(const void *data, size_t size) {
-  if (fwrite(data, 1, size, stream_) != size) Fail(errno);
+  struct iovec piece = {const_cast<void *>(data), size};
+  Write(&piece, 1);
 }
 
-void OutputFile::Flush() {
-  if (fflush(stream_) != 0) Fail(errno);
+void OutputFile::Write(const struct iovec *pieces, int count) {
+  // A pipe takes what fits and a signal may cut a write short: go on from
+  // where the kernel stopped, copying the few descriptors, not the bytes.
+  std::vector<struct iovec> rest(pieces, pieces + count);
+  struct iovec *at = rest.data();
+  struct iovec *end = at + count;
+  for (;;) {
+    while (at != end && at->iov_len == 0) ++at;
+    if (at == end) return;
+    const ssize_t n = writev(fd_, at, std::min<int>(static_cast<int>(end - at), IOV_MAX));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      if ((errno == EAGAIN || errno == EWOULDBLOCK) && AwaitReady(fd_, true)) continue;
+      Fail(errno);
+    }
+    if (n == 0) Fail(ENOSPC);
+    for (size_t done = static_cast<size_t>(n); done > 0;) {
+      const size_t step = std::min(done, at->iov_len);
+      at->iov_base = static_cast<uint8_t *>(at->iov_base) + step;
+      at->iov_len -= step;
+      done -= step;
+      if (at->iov_len == 0) ++at;
+    }
+  }
 }
 
 void OutputFile::Close() {
-  Flush();
-  if (stream_ == stdout) return;
+  if (stream_ != nullptr && fflush(stream_) != 0) Fail(errno);
+  if (!ownsFd_) return;  // stdout stays open
   if (!temp_.empty()) {
-    SetMode(fileno(stream_));
-    if (fsync(fileno(stream_)) != 0) Fail(errno);
+    SetMode(fd_);
+    if (fsync(fd_) != 0) Fail(errno);
   }
   FILE *file = stream_;
+  const int fd = fd_;
   stream_ = nullptr;
-  if (fclose(file) != 0) Fail(errno);
+  fd_ = -1;
+  ownsFd_ = false;
+  if (file != nullptr ? fclose(file) != 0 : close(fd) != 0) Fail(errno);
 }
 
 void OutputFile::SetMode(int fd) const {

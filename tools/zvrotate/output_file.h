@@ -13,12 +13,17 @@
 // before anything is created. What cannot be replaced by a rename, stdout
 // ("-") and an existing device or pipe (/dev/null, a FIFO, /dev/stdout
 // into a pipe), is written directly, and whatever was written stays there.
+//
+// Write() hands its bytes to the kernel at once, in as few calls as it can
+// (no stdio buffer between), whatever a pipe takes at a time; a pipe gets
+// a larger buffer.
 #ifndef ZV_TOOLS_ZVROTATE_OUTPUT_FILE_H
 #define ZV_TOOLS_ZVROTATE_OUTPUT_FILE_H
 
 #include <stddef.h>
 #include <stdio.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 
 #include <string>
 #include <vector>
@@ -47,9 +52,13 @@ class OutputFile {
 
   // Creates the temporary file, or opens the direct target. Throws ToolError.
   void Open();
-  FILE *stream() const { return stream_; }
-  void Write(const void *data, size_t size);  // throws ToolError
-  void Flush();                               // throws ToolError
+  // All the pieces, in order, as one gathered write where the kernel takes
+  // it whole. Throws ToolError.
+  void Write(const struct iovec *pieces, int count);
+  void Write(const void *data, size_t size);
+  // A stream on the output, for a writer that wants one (the PNG preview);
+  // an output written through it is not also given to Write().
+  FILE *stream();
   // Everything written reaches the file (and, for a temporary file, the
   // disk); throws ToolError. A direct output is finished with this.
   void Close();
@@ -74,7 +83,9 @@ class OutputFile {
   struct stat status_ = {};
   std::string temp_;  // empty when written directly
   int tempSlot_ = -1;
-  FILE *stream_ = nullptr;
+  int fd_ = -1;
+  bool ownsFd_ = false;     // false for stdout
+  FILE *stream_ = nullptr;  // once stream() was asked for: owns fd_
   bool committed_ = false;
 };
 

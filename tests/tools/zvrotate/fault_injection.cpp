@@ -4,11 +4,11 @@
 // itself carries no hook for it.
 //
 // ZVROTATE_FAULTS holds rules "CALL:NAME:ACTION", separated by commas:
-//   CALL    rename, link (the new name), mkstemp (the template), fclose or
-//           fsync (the file's name)
+//   CALL    rename, link (the new name), mkstemp (the template), fclose,
+//           close or fsync (the file's name)
 //   NAME    a part of that name the rule applies to, e.g. "out.nv21"
 //   ACTION  an errno name (EACCES, EIO, ENOSPC, EXDEV): the call fails with
-//           it and does nothing (fclose still closes the stream); or SIGTERM,
+//           it and does nothing (fclose and close still close it); or SIGTERM,
 //           SIGINT, SIGHUP: the call is made, then the signal is raised.
 #include <dlfcn.h>
 #include <errno.h>
@@ -95,6 +95,19 @@ int Call(const char *call, const char *name, Args... args) {
   return r;
 }
 
+// As the kernel does, the file is closed even when the call reports an error.
+template <typename Handle>
+int Closing(const char *call, int fd, Handle handle, int failed) {
+  const Action a = ActionFor(call, FdName(fd).c_str());
+  const int r = Next<int (*)(Handle)>(call)(handle);
+  if (a.error != 0) {
+    errno = a.error;
+    return failed;
+  }
+  if (a.signal != 0) raise(a.signal);
+  return r;
+}
+
 }  // namespace
 
 extern "C" {
@@ -104,15 +117,7 @@ int link(const char *from, const char *to) { return Call("link", to, from, to); 
 int mkstemp(char *pattern) { return Call("mkstemp", pattern, pattern); }
 int fsync(int fd) { return Call("fsync", FdName(fd).c_str(), fd); }
 
-int fclose(FILE *stream) {
-  const Action a = ActionFor("fclose", FdName(fileno(stream)).c_str());
-  const int r = Next<int (*)(FILE *)>("fclose")(stream);
-  if (a.error != 0) {
-    errno = a.error;
-    return EOF;
-  }
-  if (a.signal != 0) raise(a.signal);
-  return r;
-}
+int fclose(FILE *stream) { return Closing("fclose", fileno(stream), stream, EOF); }
+int close(int fd) { return Closing("close", fd, fd, -1); }
 
 }  // extern "C"

@@ -353,12 +353,13 @@ TEST(ZvrotateSignals, AnInterruptedRunLeavesNoFileBehind) {
 }
 
 TEST(ZvrotateSignals, AReaderThatGoesAwayLeavesNoPreviewBehind) {
-  // Three frames larger than a pipe's buffer into a reader that takes ten
-  // bytes: a write meets the closed pipe, SIGPIPE ends the run.
+  // Three frames larger than a pipe's buffer (zvrotate asks for a
+  // megabyte) into a reader that takes ten bytes: a write meets the closed
+  // pipe, SIGPIPE ends the run.
   ScratchDir dir;
-  dir.Write("big.yuv", std::vector<uint8_t>(3 * 98304, 0x80));  // 256x256 i420
+  dir.Write("big.yuv", std::vector<uint8_t>(3 * 1572864, 0x80));  // 1024x1024 i420
   const RunResult r = dir.Run(
-      "{ zvrotate -s 256x256 -l i420 -a 90 --preview p.png big.yuv -; echo $? > status; } | "
+      "{ zvrotate -s 1024x1024 -l i420 -a 90 --preview p.png big.yuv -; echo $? > status; } | "
       "head -c 10 > /dev/null");
   EXPECT_EQ(dir.Read("status"), Bytes(std::to_string(128 + SIGPIPE) + "\n")) << r.err;
   EXPECT_EQ(dir.Names(), (std::set<std::string>{"big.yuv", "status"}));
@@ -462,7 +463,7 @@ TEST(ZvrotateFaults, AFailureToCommitLeavesEveryFileAsItWas) {
        "zvrotate: cannot write out.nv21: Permission denied\n", Outcome::kAsBefore},
       {"the preview's rename fails", "rename:p.png:EXDEV", true, 2,
        "zvrotate: cannot write p.png: Invalid cross-device link\n", Outcome::kAsBefore},
-      {"the output cannot be closed", "fclose:out.nv21:EIO", true, 2,
+      {"the output cannot be closed", "close:out.nv21:EIO", true, 2,
        "zvrotate: cannot write out.nv21: Input/output error\n", Outcome::kAsBefore},
       {"the preview cannot be closed", "fclose:p.png:ENOSPC", false, 2,
        "zvrotate: cannot write p.png: No space left on device\n", Outcome::kAsBefore},
@@ -485,7 +486,7 @@ TEST(ZvrotateSignals, ASignalAtAnyStepLeavesBothOutputsOldOrBothNew) {
        Outcome::kAsBefore},
       {"the preview's temporary file made", "mkstemp:p.png:SIGTERM", false, 128 + SIGTERM, "",
        Outcome::kAsBefore},
-      {"the output written and closed", "fclose:out.nv21:SIGHUP", true, 128 + SIGHUP, "",
+      {"the output written and closed", "close:out.nv21:SIGHUP", true, 128 + SIGHUP, "",
        Outcome::kAsBefore},
       {"the preview on the disk", "fsync:p.png:SIGINT", true, 128 + SIGINT, "", Outcome::kAsBefore},
       {"the output's backup made", "link:out.nv21:SIGTERM", true, 128 + SIGTERM, "",

@@ -271,17 +271,18 @@ TEST(ZvrotateVersion, NamesTheToolAndTheLibraryVersion) {
 TEST(ZvrotateOutput, ShowsProgressOnlyOnATerminalWithTheRightShare) {
   ScratchDir dir;
   dir.Write("frame.yuv", std::vector<uint8_t>(12, 0x80));  // one 4x2 frame
-  // Three frames larger than a pipe's buffer, into a FIFO whose reader
-  // starts a second late: the first frame is done after a second, the rest
-  // at once. `script` gives the tool a terminal for stderr and copies what
-  // appears there to its own stdout; it starts a shell of its own, so the
-  // tool is named by its command.
-  dir.Write("big.yuv", std::vector<uint8_t>(3 * 98304, 0x80));  // 256x256 i420
+  // Three frames larger than a pipe's buffer (zvrotate asks for a
+  // megabyte), into a FIFO whose reader starts a second late: the first
+  // frame is done after a second, the rest at once. `script` gives the
+  // tool a terminal for stderr and copies what appears there to its own
+  // stdout; it starts a shell of its own, so the tool is named by its
+  // command.
+  dir.Write("big.yuv", std::vector<uint8_t>(3 * 1572864, 0x80));  // 1024x1024 i420
   RunResult r = dir.Run(
       "mkfifo slow && { { exec 3< slow; sleep 1; cat <&3 > out.nv21; } & } && script -qec \"" +
-      std::string(ZVROTATE_COMMAND) + " -s 256x256 -l i420 -a 90 big.yuv slow\" /dev/null; wait");
+      std::string(ZVROTATE_COMMAND) + " -s 1024x1024 -l i420 -a 90 big.yuv slow\" /dev/null; wait");
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(dir.Read("out.nv21").size(), 3u * 98304);
+  EXPECT_EQ(dir.Read("out.nv21").size(), 3u * 1572864);
   int lines = 0;
   for (size_t at = r.out.find("zvrotate: frame "); at != std::string::npos;
        at = r.out.find("zvrotate: frame ", at + 1), ++lines) {
@@ -317,13 +318,14 @@ TEST(ZvrotateOutput, ShowsProgressOnlyOnATerminalWithTheRightShare) {
 TEST(ZvrotateOutput, ProgressStaysWithinItsEstimateAndAnErrorStartsAFreshLine) {
   ScratchDir dir;
   dir.Write("frame.yuv", std::vector<uint8_t>(12, 0x80));  // one 4x2 frame
-  // A Y4M file of one 256x256 frame grows by two while the tool waits for
-  // its output's reader: the estimate it measured is one frame short.
-  std::vector<uint8_t> y4m = Bytes("YUV4MPEG2 W256 H256 F25:1\nFRAME\n");
-  y4m.resize(y4m.size() + 98304, 0x80);
+  // A Y4M file of one 1024x1024 frame (more than a pipe holds) grows by
+  // two while the tool waits for its output's reader: the estimate it
+  // measured is one frame short.
+  std::vector<uint8_t> y4m = Bytes("YUV4MPEG2 W1024 H1024 F25:1\nFRAME\n");
+  y4m.resize(y4m.size() + 1572864, 0x80);
   dir.Write("in.y4m", y4m);
   std::vector<uint8_t> more = Bytes("FRAME\n");
-  more.resize(6 + 98304, 0x80);
+  more.resize(6 + 1572864, 0x80);
   more.insert(more.end(), more.begin(), more.end());
   dir.Write("more", more);
   RunResult r = dir.Run(
@@ -331,7 +333,7 @@ TEST(ZvrotateOutput, ProgressStaysWithinItsEstimateAndAnErrorStartsAFreshLine) {
       "script -qec \"" +
       std::string(ZVROTATE_COMMAND) + " -a 90 in.y4m slow\" /dev/null; wait");
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(dir.Read("out.nv21").size(), 3u * 98304);
+  EXPECT_EQ(dir.Read("out.nv21").size(), 3u * 1572864);
   EXPECT_NE(r.out.find("zvrotate: frame 1 of 1 (100%)"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("\rzvrotate: frame 3\r\n"), std::string::npos) << r.out;
   EXPECT_EQ(r.out.find(" of 1 (2"), std::string::npos) << r.out;
