@@ -80,9 +80,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   for (size_t i = 0; i < frame.size(); ++i) frame[i] = static_cast<uint8_t>(i * 131 + 7);
   std::vector<uint8_t> nv21(static_cast<size_t>(outBytes));
   zvrotate::RotateFrameToNv21(l, frame.data(), o.angle, nv21.data());
-  if (o.format->fromNv21 != nullptr) {
-    std::vector<uint8_t> converted(nv21.size());
-    o.format->fromNv21(nv21.data(), outWidth, outHeight, converted.data());
+  if (o.format->chromaFromNv21 != nullptr) {
+    const size_t luma = static_cast<size_t>(outWidth) * static_cast<size_t>(outHeight);
+    std::vector<uint8_t> chroma(nv21.size() - luma);
+    o.format->chromaFromNv21(nv21.data() + luma, chroma.size() / 2, chroma.data());
   }
   return 0;
 }

@@ -78,8 +78,13 @@ void Conversion::WriteStreamHeader() {
 
 void Conversion::ConvertFrames() {
   FrameBuffer nv21(outBytes_);
-  FrameBuffer converted;
-  if (o_.format->fromNv21 != nullptr) converted = FrameBuffer(outBytes_);
+  // Only the chroma differs between the formats: the luma is written from
+  // the NV21 frame itself.
+  const size_t luma = static_cast<size_t>(outWidth_) * static_cast<size_t>(outHeight_);
+  const size_t pairs = (outBytes_ - luma) / 2;
+  const auto chromaFromNv21 = o_.format->chromaFromNv21;
+  FrameBuffer chroma;
+  if (chromaFromNv21 != nullptr) chroma = FrameBuffer(2 * pairs);
   const char *frameHeader = o_.format->frameHeader;
   progress_.emplace(toWrite_);
   while (o_.frames < 0 || written_ < o_.frames) {
@@ -92,13 +97,14 @@ void Conversion::ConvertFrames() {
         throw ToolError("cannot write " + preview_->name() + ": " + reason);
       }
     }
-    if (converted) o_.format->fromNv21(nv21.data(), outWidth_, outHeight_, converted.data());
+    if (chroma) chromaFromNv21(nv21.data() + luma, pairs, chroma.data());
     // The frame's header and its samples in one write: a reader at the
     // other end of a pipe sees each frame as soon as it is done.
     const struct iovec pieces[] = {
         {const_cast<char *>(frameHeader), frameHeader == nullptr ? 0 : strlen(frameHeader)},
-        {converted ? converted.data() : nv21.data(), outBytes_}};
-    output_->Write(pieces, 2);
+        {nv21.data(), luma},
+        {chroma ? chroma.data() : nv21.data() + luma, 2 * pairs}};
+    output_->Write(pieces, 3);
     progress_->Update(++written_);
   }
 }

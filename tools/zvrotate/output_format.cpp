@@ -1,41 +1,24 @@
 #include "zvrotate/output_format.h"
 
-#include <string.h>
-
 #include "zvrotate/frame_layout.h"
 
 namespace zvrotate {
 namespace {
 
-// The luma as it is, then each Cr/Cb pair of the NV21 frame handed to
-// `place` with its index, the chroma's start and the number of pairs.
-template <typename Place>
-void CopyLumaAndPlaceChroma(const uint8_t *nv21, int32_t width, int32_t height, uint8_t *out,
-                            Place place) {
-  const size_t luma = static_cast<size_t>(width) * static_cast<size_t>(height);
-  const size_t pairs =
-      static_cast<size_t>(ChromaWidth(width)) * static_cast<size_t>(ChromaHeight(height));
-  memcpy(out, nv21, luma);
-  const uint8_t *vu = nv21 + luma;
-  for (size_t i = 0; i < pairs; ++i) place(out + luma, pairs, i, vu[2 * i], vu[2 * i + 1]);
-}
-
 // The Cb/Cr pairs in the other order.
-void Nv12FromNv21(const uint8_t *nv21, int32_t width, int32_t height, uint8_t *out) {
-  CopyLumaAndPlaceChroma(nv21, width, height, out,
-                         [](uint8_t *uv, size_t, size_t i, uint8_t cr, uint8_t cb) {
-                           uv[2 * i] = cb;
-                           uv[2 * i + 1] = cr;
-                         });
+void Nv12ChromaFromNv21(const uint8_t *vu, size_t pairs, uint8_t *out) {
+  for (size_t i = 0; i < pairs; ++i) {
+    out[2 * i] = vu[2 * i + 1];
+    out[2 * i + 1] = vu[2 * i];
+  }
 }
 
 // The Cb plane, then the Cr plane.
-void I420FromNv21(const uint8_t *nv21, int32_t width, int32_t height, uint8_t *out) {
-  CopyLumaAndPlaceChroma(nv21, width, height, out,
-                         [](uint8_t *planes, size_t pairs, size_t i, uint8_t cr, uint8_t cb) {
-                           planes[i] = cb;
-                           planes[pairs + i] = cr;
-                         });
+void I420ChromaFromNv21(const uint8_t *vu, size_t pairs, uint8_t *out) {
+  for (size_t i = 0; i < pairs; ++i) {
+    out[i] = vu[2 * i + 1];
+    out[pairs + i] = vu[2 * i];
+  }
 }
 
 std::string Y4mOutputHeader(const StreamFacts &f) {
@@ -56,9 +39,9 @@ std::string Y4mOutputHeader(const StreamFacts &f) {
 
 const OutputFormat kOutputFormats[] = {
     {"nv21", "luma, then Cr/Cb pairs", nullptr, nullptr, nullptr},
-    {"nv12", "luma, then Cb/Cr pairs", Nv12FromNv21, nullptr, nullptr},
-    {"i420", "luma, Cb and Cr planes", I420FromNv21, nullptr, nullptr},
-    {"y4m", "a Y4M stream of I420 frames", I420FromNv21, Y4mOutputHeader, "FRAME\n"},
+    {"nv12", "luma, then Cb/Cr pairs", Nv12ChromaFromNv21, nullptr, nullptr},
+    {"i420", "luma, Cb and Cr planes", I420ChromaFromNv21, nullptr, nullptr},
+    {"y4m", "a Y4M stream of I420 frames", I420ChromaFromNv21, Y4mOutputHeader, "FRAME\n"},
 };
 const size_t kOutputFormatCount = sizeof kOutputFormats / sizeof kOutputFormats[0];
 

@@ -1,5 +1,5 @@
 // What zvrotate writes for each turned frame, one table row per output
-// format: its name, the help text, how its frames lay out the samples of
+// format: its name, the help text, how its frames lay out the chroma of
 // the library's NV21 frame, and the headers of its stream and its frames.
 // The option parser, --help, the writer and the tests all read the table.
 //
@@ -30,9 +30,10 @@ struct StreamFacts {
 struct OutputFormat {
   const char *name;
   const char *help;  // a few words for --help
-  // Writes PackedFrameBytes(width, height) bytes to `out`; nullptr: the
-  // NV21 frame is written as it is.
-  void (*fromNv21)(const uint8_t *nv21, int32_t width, int32_t height, uint8_t *out);
+  // Every format starts with the NV21 frame's luma as it is. This writes
+  // the chroma: 2 * pairs bytes to `out` from the NV21 frame's Cr/Cb pairs
+  // `vu`; nullptr: the pairs are written as they are.
+  void (*chromaFromNv21)(const uint8_t *vu, size_t pairs, uint8_t *out);
   // The stream's header; nullptr: none.
   std::string (*streamHeader)(const StreamFacts &facts);
   const char *frameHeader;  // written before each frame; nullptr: none
