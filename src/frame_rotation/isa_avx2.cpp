@@ -108,7 +108,7 @@ constexpr int kQuarters2031 = 0x72;
 // A row kernel on 32-byte steps where the row has at least 32 bytes; shorter
 // rows take the 128-bit kernel `narrow`. value(s, k) is the vector for
 // destination bytes k to k + 31 of the row whose source is s.
-template <typename Value, typename Narrow>
+template <ptrdiff_t kGrain, typename Value, typename Narrow>
 ZV_INLINE void Rows32(uint8_t *dst, ptrdiff_t ds, const uint8_t *src, ptrdiff_t ss, ptrdiff_t rows,
                       ptrdiff_t n, Value value, Narrow narrow) {
   if (n < 32) {
@@ -118,7 +118,8 @@ ZV_INLINE void Rows32(uint8_t *dst, ptrdiff_t ds, const uint8_t *src, ptrdiff_t 
   for (ptrdiff_t r = 0; r < rows; ++r) {
     uint8_t *const d = dst + r * ds;
     const uint8_t *const s = src + r * ss;
-    Chunks<32, 2>(n, [=](ptrdiff_t k) ZV_INLINE_LAMBDA { Store32(d + k, value(s, k)); });
+    Chunks<32, 2>(n, AlignedStart<32, 1, kGrain>(d),
+                  [=](ptrdiff_t k) ZV_INLINE_LAMBDA { Store32(d + k, value(s, k)); });
   }
 }
 
@@ -200,7 +201,7 @@ struct Avx2 : Narrow {
   static void MirrorBytes(uint8_t *dst, ptrdiff_t ds, const uint8_t *src, ptrdiff_t ss,
                           ptrdiff_t rows, ptrdiff_t n) {
     const W order = ReverseBytesInLanes();
-    Rows32(
+    Rows32<1>(
         dst, ds, src, ss, rows, n,
         [=](const uint8_t *s, ptrdiff_t k)
             ZV_INLINE_LAMBDA { return Reverse32(Load32(s + n - 32 - k), order); },
@@ -211,7 +212,7 @@ struct Avx2 : Narrow {
                           ptrdiff_t rows, ptrdiff_t pairs) {
     const W order = ReversePairsInLanes();
     const ptrdiff_t n = 2 * pairs;
-    Rows32(
+    Rows32<2>(
         dst, ds, src, ss, rows, n,
         [=](const uint8_t *s, ptrdiff_t k)
             ZV_INLINE_LAMBDA { return Reverse32(Load32(s + n - 32 - k), order); },
@@ -221,7 +222,7 @@ struct Avx2 : Narrow {
   static void SwapPairs(uint8_t *dst, ptrdiff_t ds, const uint8_t *src, ptrdiff_t ss,
                         ptrdiff_t rows, ptrdiff_t pairs) {
     const W order = SwapPairBytes();
-    Rows32(
+    Rows32<2>(
         dst, ds, src, ss, rows, 2 * pairs,
         [=](const uint8_t *s, ptrdiff_t k)
             ZV_INLINE_LAMBDA { return _mm256_shuffle_epi8(Load32(s + k), order); },
@@ -230,7 +231,11 @@ struct Avx2 : Narrow {
 
   static void CopyRows(uint8_t *dst, ptrdiff_t ds, const uint8_t *src, ptrdiff_t ss, ptrdiff_t rows,
                        ptrdiff_t n) {
-    Rows32(
+    if (rows == 1) {
+      CopyBlock(dst, src, static_cast<size_t>(n));
+      return;
+    }
+    Rows32<1>(
         dst, ds, src, ss, rows, n,
         [=](const uint8_t *s, ptrdiff_t k) ZV_INLINE_LAMBDA { return Load32(s + k); },
         [=] { Narrow::CopyRows(dst, ds, src, ss, rows, n); });
@@ -246,7 +251,7 @@ struct Avx2 : Narrow {
       uint8_t *const d = dst + r * ds;
       const uint8_t *const crRow = cr + r * crs;
       const uint8_t *const cbRow = cb + r * cbs;
-      Chunks<32, 1>(n, [=](ptrdiff_t k) ZV_INLINE_LAMBDA {
+      Chunks<32, 1>(n, AlignedStart<32, 2>(d), [=](ptrdiff_t k) ZV_INLINE_LAMBDA {
         Interleave64<kQuarters0213>(d + 2 * k, Load32(crRow + k), Load32(cbRow + k));
       });
     }
@@ -263,7 +268,7 @@ struct Avx2 : Narrow {
       uint8_t *const d = dst + r * ds;
       const uint8_t *const crRow = cr + r * crs;
       const uint8_t *const cbRow = cb + r * cbs;
-      Chunks<32, 1>(n, [=](ptrdiff_t k) ZV_INLINE_LAMBDA {
+      Chunks<32, 1>(n, AlignedStart<32, 2>(d), [=](ptrdiff_t k) ZV_INLINE_LAMBDA {
         const W v = _mm256_shuffle_epi8(Load32(crRow + n - 32 - k), order);
         const W u = _mm256_shuffle_epi8(Load32(cbRow + n - 32 - k), order);
         Interleave64<kQuarters2031>(d + 2 * k, v, u);
