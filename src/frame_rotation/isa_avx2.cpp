@@ -67,6 +67,30 @@ ZV_INLINE void Tile16x16(uint8_t *d, ptrdiff_t ds, const uint8_t *s, ptrdiff_t s
   }
 }
 
+// 32 source rows x 16 columns into 16 destination rows of 32 bytes. Two
+// groups of 8 registers: register k of group g holds source rows 8g + k
+// (low lane) and 8g + k + 16 (high lane). Three in-lane byte interleave
+// stages turn each group into half rows (in each lane, destination rows
+// 2k and 2k + 1 from the group's 8 source rows), and one 64-bit interleave
+// of the two groups joins the halves into whole destination rows, lane 0
+// holding bytes 0 to 15 and lane 1 bytes 16 to 31. Against the 16 x 16
+// tile this saves the cross-lane permute and the half-vector stores.
+ZV_INLINE void Tile32x16(uint8_t *d, ptrdiff_t ds, const uint8_t *s, ptrdiff_t ss) {
+  W a[8], b[8];
+#pragma GCC unroll 8
+  for (ptrdiff_t k = 0; k < 8; ++k) a[k] = LoadTwo(s + k * ss, s + (k + 16) * ss);
+  InLaneShuffle<ByteLanes256>(a);
+#pragma GCC unroll 8
+  for (ptrdiff_t k = 0; k < 8; ++k) b[k] = LoadTwo(s + (k + 8) * ss, s + (k + 24) * ss);
+  InLaneShuffle<ByteLanes256>(b);
+#pragma GCC unroll 8
+  for (ptrdiff_t k = 0; k < 8; ++k) {
+    _mm256_storeu_si256(reinterpret_cast<W *>(d + 2 * k * ds), _mm256_unpacklo_epi64(a[k], b[k]));
+    _mm256_storeu_si256(reinterpret_cast<W *>(d + (2 * k + 1) * ds),
+                        _mm256_unpackhi_epi64(a[k], b[k]));
+  }
+}
+
 ZV_INLINE W Load32(const uint8_t *p) { return _mm256_loadu_si256(reinterpret_cast<const W *>(p)); }
 ZV_INLINE void Store32(uint8_t *p, W v) { _mm256_storeu_si256(reinterpret_cast<W *>(p), v); }
 
@@ -142,6 +166,13 @@ using Narrow = Vec128With<Ssse3Order>;
 struct Avx2 : Narrow {
   static void TransposeBytes(uint8_t *dst, ptrdiff_t ds, const uint8_t *src, ptrdiff_t ss,
                              ptrdiff_t rows, ptrdiff_t cols) {
+    if (rows >= 32) {
+      WalkTiles<32, 16>(rows, cols, kBlockBytes, [=](ptrdiff_t i, ptrdiff_t j) ZV_INLINE_LAMBDA {
+        FetchNextBlock<32>(src + i * ss + j, ss, j, cols, kBlockBytes, 1);
+        Tile32x16(dst + j * ds + i, ds, src + i * ss + j, ss);
+      });
+      return;
+    }
     WalkTiles<16, 16>(rows, cols, kBlockBytes, [=](ptrdiff_t i, ptrdiff_t j) ZV_INLINE_LAMBDA {
       FetchNextBlock<16>(src + i * ss + j, ss, j, cols, kBlockBytes, 1);
       Tile16x16(dst + j * ds + i, ds, src + i * ss + j, ss);

@@ -73,7 +73,7 @@ template <ptrdiff_t kRows>
 ZV_INLINE void FetchNextBlock(const uint8_t *s, ptrdiff_t ss, ptrdiff_t j, ptrdiff_t cols,
                               ptrdiff_t blockCols, ptrdiff_t bytes) {
   if (j % blockCols != 0 || j + blockCols >= cols) return;
-#pragma GCC unroll 16
+#pragma GCC unroll 32
   for (ptrdiff_t k = 0; k < kRows; ++k) __builtin_prefetch(s + blockCols * bytes + k * ss);
 }
 
