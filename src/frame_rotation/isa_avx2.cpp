@@ -163,6 +163,30 @@ ZV_INLINE void PairTile16x8(uint8_t *d, ptrdiff_t ds, Load load) {
 
 using Narrow = Vec128With<Ssse3Order>;
 
+// The pair transpose in 16 x 8 tiles, each pair's two bytes exchanged on
+// loading where kSwap; planes of fewer than 16 rows take the 128-bit one.
+template <bool kSwap>
+void TransposePairsAs(uint8_t *dst, ptrdiff_t ds, const uint8_t *src, ptrdiff_t ss, ptrdiff_t rows,
+                      ptrdiff_t cols) {
+  if (rows < 16) {
+    if (kSwap) {
+      Narrow::TransposePairsSwapped(dst, ds, src, ss, rows, cols);
+    } else {
+      Narrow::TransposePairs(dst, ds, src, ss, rows, cols);
+    }
+    return;
+  }
+  const W order = SwapPairBytes();
+  WalkTiles<16, 8>(rows, cols, kBlockBytes / 2, [=](ptrdiff_t i, ptrdiff_t j) ZV_INLINE_LAMBDA {
+    const uint8_t *s = src + i * ss + 2 * j;
+    FetchNextBlock<16>(s, ss, j, cols, kBlockBytes / 2, 2);
+    PairTile16x8(dst + j * ds + 2 * i, ds, [=](ptrdiff_t k) ZV_INLINE_LAMBDA {
+      const W v = LoadTwo(s + k * ss, s + (k + 8) * ss);
+      return kSwap ? _mm256_shuffle_epi8(v, order) : v;
+    });
+  });
+}
+
 struct Avx2 : Narrow {
   static void TransposeBytes(uint8_t *dst, ptrdiff_t ds, const uint8_t *src, ptrdiff_t ss,
                              ptrdiff_t rows, ptrdiff_t cols) {
@@ -181,33 +205,12 @@ struct Avx2 : Narrow {
 
   static void TransposePairs(uint8_t *dst, ptrdiff_t ds, const uint8_t *src, ptrdiff_t ss,
                              ptrdiff_t rows, ptrdiff_t cols) {
-    if (rows < 16) {
-      Narrow::TransposePairs(dst, ds, src, ss, rows, cols);
-      return;
-    }
-    WalkTiles<16, 8>(rows, cols, kBlockBytes / 2, [=](ptrdiff_t i, ptrdiff_t j) ZV_INLINE_LAMBDA {
-      const uint8_t *s = src + i * ss + 2 * j;
-      FetchNextBlock<16>(s, ss, j, cols, kBlockBytes / 2, 2);
-      PairTile16x8(dst + j * ds + 2 * i, ds, [=](ptrdiff_t k) ZV_INLINE_LAMBDA {
-        return LoadTwo(s + k * ss, s + (k + 8) * ss);
-      });
-    });
+    TransposePairsAs<false>(dst, ds, src, ss, rows, cols);
   }
 
   static void TransposePairsSwapped(uint8_t *dst, ptrdiff_t ds, const uint8_t *src, ptrdiff_t ss,
                                     ptrdiff_t rows, ptrdiff_t cols) {
-    if (rows < 16) {
-      Narrow::TransposePairsSwapped(dst, ds, src, ss, rows, cols);
-      return;
-    }
-    const W order = SwapPairBytes();
-    WalkTiles<16, 8>(rows, cols, kBlockBytes / 2, [=](ptrdiff_t i, ptrdiff_t j) ZV_INLINE_LAMBDA {
-      const uint8_t *s = src + i * ss + 2 * j;
-      FetchNextBlock<16>(s, ss, j, cols, kBlockBytes / 2, 2);
-      PairTile16x8(dst + j * ds + 2 * i, ds, [=](ptrdiff_t k) ZV_INLINE_LAMBDA {
-        return _mm256_shuffle_epi8(LoadTwo(s + k * ss, s + (k + 8) * ss), order);
-      });
-    });
+    TransposePairsAs<true>(dst, ds, src, ss, rows, cols);
   }
 
   static void TransposePlanar(uint8_t *dst, ptrdiff_t ds, const uint8_t *cr, ptrdiff_t crs,
