@@ -179,7 +179,7 @@ void TransposePairsAs(uint8_t *dst, ptrdiff_t ds, const uint8_t *src, ptrdiff_t 
   const W order = SwapPairBytes();
   WalkTiles<16, 8>(rows, cols, kBlockBytes / 2, [=](ptrdiff_t i, ptrdiff_t j) ZV_INLINE_LAMBDA {
     const uint8_t *s = src + i * ss + 2 * j;
-    FetchNextBlock<16>(s, ss, j, cols, kBlockBytes / 2, 2);
+    FetchAhead<16>(s, ss, j, cols, kBlockBytes / 2, 2);
     PairTile16x8(dst + j * ds + 2 * i, ds, [=](ptrdiff_t k) ZV_INLINE_LAMBDA {
       const W v = LoadTwo(s + k * ss, s + (k + 8) * ss);
       return kSwap ? _mm256_shuffle_epi8(v, order) : v;
@@ -192,13 +192,13 @@ struct Avx2 : Narrow {
                              ptrdiff_t rows, ptrdiff_t cols) {
     if (rows >= 32) {
       WalkTiles<32, 16>(rows, cols, kBlockBytes, [=](ptrdiff_t i, ptrdiff_t j) ZV_INLINE_LAMBDA {
-        FetchNextBlock<32>(src + i * ss + j, ss, j, cols, kBlockBytes, 1);
+        FetchAhead<32>(src + i * ss + j, ss, j, cols, kBlockBytes, 1);
         Tile32x16(dst + j * ds + i, ds, src + i * ss + j, ss);
       });
       return;
     }
     WalkTiles<16, 16>(rows, cols, kBlockBytes, [=](ptrdiff_t i, ptrdiff_t j) ZV_INLINE_LAMBDA {
-      FetchNextBlock<16>(src + i * ss + j, ss, j, cols, kBlockBytes, 1);
+      FetchAhead<16>(src + i * ss + j, ss, j, cols, kBlockBytes, 1);
       Tile16x16(dst + j * ds + i, ds, src + i * ss + j, ss);
     });
   }
@@ -221,8 +221,8 @@ struct Avx2 : Narrow {
     }
     WalkTiles<16, 8>(rows, cols, kBlockBytes / 2, [=](ptrdiff_t i, ptrdiff_t j) ZV_INLINE_LAMBDA {
       const uint8_t *v = cr + i * crs + j, *u = cb + i * cbs + j;
-      FetchNextBlock<16>(v, crs, j, cols, kBlockBytes / 2, 1);
-      FetchNextBlock<16>(u, cbs, j, cols, kBlockBytes / 2, 1);
+      FetchAhead<16>(v, crs, j, cols, kBlockBytes / 2, 1);
+      FetchAhead<16>(u, cbs, j, cols, kBlockBytes / 2, 1);
       PairTile16x8(dst + j * ds + 2 * i, ds, [=](ptrdiff_t k) ZV_INLINE_LAMBDA {
         const __m128i lo = simd::ZipLo8(simd::LoadLo(v + k * crs), simd::LoadLo(u + k * cbs));
         const __m128i hi =
