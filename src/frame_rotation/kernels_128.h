@@ -163,7 +163,10 @@ ZV_INLINE void Chunks(ptrdiff_t n, ptrdiff_t start, Step step) {
     step(0);
     k = start;
   }
-  for (; k + kUnroll * kStep <= n; k += kUnroll * kStep) {
+  // Counted down, not compared with n: the loop is then two instructions
+  // shorter, and its speed no longer depends on where it is placed (at some
+  // code addresses the compared form ran 1.5-1.8 times slower).
+  for (ptrdiff_t left = (n - k) / (kUnroll * kStep); left > 0; --left, k += kUnroll * kStep) {
 #pragma GCC unroll 4
     for (int u = 0; u < kUnroll; ++u) step(k + u * kStep);
   }
