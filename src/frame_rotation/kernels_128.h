@@ -194,14 +194,15 @@ ZV_INLINE void ByteRows(uint8_t *dst, ptrdiff_t ds, const uint8_t *src, ptrdiff_
   }
 }
 
-// One block of n bytes (rows with no gap between them). From 2 KiB, where
-// glibc's memcpy itself starts to use it, rep movsb: fast-string stores
-// skip reading the destination lines, and measured 15-23% faster than
-// memcpy's vector loop above the 1 MiB where memcpy leaves rep movsb on
-// AMD processors, and level with it below. Its destination is aligned to a
-// cache line first (a 64-byte head copy), as memcpy does: unaligned it is
-// 3-8% slower. Below 2 KiB, memcpy.
-constexpr size_t kFastStringMin = 2048;
+// One block of n bytes (rows with no gap between them). From 4 KiB rep
+// movsb: fast-string stores skip reading the destination lines, and it
+// measured 15-23% faster than glibc's memcpy above the 1 MiB where memcpy
+// leaves rep movsb on AMD processors, and level with it below (glibc
+// starts rep movsb near 2 KiB itself; at 2 KiB direct rep movsb was 20%
+// slower than memcpy's vector moves, at 4 KiB 5% faster). Its destination
+// is aligned to a cache line first (a 64-byte head copy), as memcpy does:
+// unaligned it is 3-8% slower. Below 4 KiB, memcpy.
+constexpr size_t kFastStringMin = 4096;
 ZV_INLINE void CopyBlock(uint8_t *dst, const uint8_t *src, size_t n) {
   if (n < kFastStringMin) {
     memcpy(dst, src, n);
