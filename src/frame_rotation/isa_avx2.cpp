@@ -131,7 +131,9 @@ constexpr int kQuarters2031 = 0x72;
 
 // A row kernel on 32-byte steps where the row has at least 32 bytes; shorter
 // rows take the 128-bit kernel `narrow`. value(s, k) is the vector for
-// destination bytes k to k + 31 of the row whose source is s.
+// destination bytes k to k + 31 of the row whose source is s. Four steps an
+// iteration: with two, the pair swap ran 25% slower on frames beyond the
+// caches (1.25 times libyuv's, against 1.00 with four).
 template <ptrdiff_t kGrain, typename Value, typename Narrow>
 ZV_INLINE void Rows32(uint8_t *dst, ptrdiff_t ds, const uint8_t *src, ptrdiff_t ss, ptrdiff_t rows,
                       ptrdiff_t n, Value value, Narrow narrow) {
@@ -142,7 +144,7 @@ ZV_INLINE void Rows32(uint8_t *dst, ptrdiff_t ds, const uint8_t *src, ptrdiff_t 
   for (ptrdiff_t r = 0; r < rows; ++r) {
     uint8_t *const d = dst + r * ds;
     const uint8_t *const s = src + r * ss;
-    Chunks<32, 2>(n, AlignedStart<32, 1, kGrain>(d),
+    Chunks<32, 4>(n, AlignedStart<32, 1, kGrain>(d),
                   [=](ptrdiff_t k) ZV_INLINE_LAMBDA { Store32(d + k, value(s, k)); });
   }
 }
