@@ -131,10 +131,11 @@ constexpr int kQuarters2031 = 0x72;
 
 // A row kernel on 32-byte steps where the row has at least 32 bytes; shorter
 // rows take the 128-bit kernel `narrow`. value(s, k) is the vector for
-// destination bytes k to k + 31 of the row whose source is s. Four steps an
-// iteration: with two, the pair swap ran 25% slower on frames beyond the
-// caches (1.25 times libyuv's, against 1.00 with four).
-template <ptrdiff_t kGrain, typename Value, typename Narrow>
+// destination bytes k to k + 31 of the row whose source is s; kUnroll steps
+// an iteration. Measured per kernel: with two, the pair swap ran 25% slower
+// on frames beyond the caches (1.25 times libyuv's, against 1.00 with
+// four); with four, the mirrors ran 10-30% slower on frames in L2.
+template <ptrdiff_t kGrain, int kUnroll, typename Value, typename Narrow>
 ZV_INLINE void Rows32(uint8_t *dst, ptrdiff_t ds, const uint8_t *src, ptrdiff_t ss, ptrdiff_t rows,
                       ptrdiff_t n, Value value, Narrow narrow) {
   if (n < 32) {
@@ -144,8 +145,8 @@ ZV_INLINE void Rows32(uint8_t *dst, ptrdiff_t ds, const uint8_t *src, ptrdiff_t 
   for (ptrdiff_t r = 0; r < rows; ++r) {
     uint8_t *const d = dst + r * ds;
     const uint8_t *const s = src + r * ss;
-    Chunks<32, 4>(n, AlignedStart<32, 1, kGrain>(d),
-                  [=](ptrdiff_t k) ZV_INLINE_LAMBDA { Store32(d + k, value(s, k)); });
+    Chunks<32, kUnroll>(n, AlignedStart<32, 1, kGrain>(d),
+                        [=](ptrdiff_t k) ZV_INLINE_LAMBDA { Store32(d + k, value(s, k)); });
   }
 }
 
@@ -237,7 +238,7 @@ struct Avx2 : Narrow {
   static void MirrorBytes(uint8_t *dst, ptrdiff_t ds, const uint8_t *src, ptrdiff_t ss,
                           ptrdiff_t rows, ptrdiff_t n) {
     const W order = ReverseBytesInLanes();
-    Rows32<1>(
+    Rows32<1, 2>(
         dst, ds, src, ss, rows, n,
         [=](const uint8_t *s, ptrdiff_t k)
             ZV_INLINE_LAMBDA { return Reverse32(Load32(s + n - 32 - k), order); },
@@ -248,7 +249,7 @@ struct Avx2 : Narrow {
                           ptrdiff_t rows, ptrdiff_t pairs) {
     const W order = ReversePairsInLanes();
     const ptrdiff_t n = 2 * pairs;
-    Rows32<2>(
+    Rows32<2, 2>(
         dst, ds, src, ss, rows, n,
         [=](const uint8_t *s, ptrdiff_t k)
             ZV_INLINE_LAMBDA { return Reverse32(Load32(s + n - 32 - k), order); },
@@ -258,7 +259,7 @@ struct Avx2 : Narrow {
   static void SwapPairs(uint8_t *dst, ptrdiff_t ds, const uint8_t *src, ptrdiff_t ss,
                         ptrdiff_t rows, ptrdiff_t pairs) {
     const W order = SwapPairBytes();
-    Rows32<2>(
+    Rows32<2, 4>(
         dst, ds, src, ss, rows, 2 * pairs,
         [=](const uint8_t *s, ptrdiff_t k)
             ZV_INLINE_LAMBDA { return _mm256_shuffle_epi8(Load32(s + k), order); },
@@ -271,7 +272,7 @@ struct Avx2 : Narrow {
       CopyBlock(dst, src, static_cast<size_t>(n));
       return;
     }
-    Rows32<1>(
+    Rows32<1, 4>(
         dst, ds, src, ss, rows, n,
         [=](const uint8_t *s, ptrdiff_t k) ZV_INLINE_LAMBDA { return Load32(s + k); },
         [=] { Narrow::CopyRows(dst, ds, src, ss, rows, n); });
