@@ -96,8 +96,14 @@ void Luma180(uint8_t *pDst, const uint8_t *pSrc, int32_t height, int32_t width, 
     // Destination row r is source row height - 1 - r mirrored: the source
     // is read from its last row, and the destination written forwards,
     // which the hardware prefetchers and write combining follow best.
-    const ptrdiff_t rs = rowStride;
-    K::MirrorBytes(pDst, width, pSrc + (height - 1) * rs, -rs, height, width);
+    // Rows with no gap between them make the whole plane one reversal.
+    const ptrdiff_t rs = rowStride, w = width;
+    if (rs == w) {
+      const ptrdiff_t n = ptrdiff_t{height} * w;
+      K::MirrorBytes(pDst, n, pSrc, n, 1, n);
+      return;
+    }
+    K::MirrorBytes(pDst, w, pSrc + (height - 1) * rs, -rs, height, w);
     return;
   }
   ref::RotateY180(pDst, pSrc, height, width, rowStride, pixelStride);
@@ -129,6 +135,15 @@ inline ChromaGeometry MeasureChroma(const RotateFrameDesc &d) {
   return {Half(d.height), Half(d.width), d.dstChromaRowStride};
 }
 
+// True where the source rows and the destination rows of a 0 or 180 degree
+// turn follow each other with no gap (planar: both planes), so that the
+// plane can be walked as one row.
+inline bool AdjacentRows(const RotateFrameDesc &d, const ChromaLayout &l, const ChromaGeometry &g) {
+  if (g.ds != 2 * g.w2) return false;
+  if (l.kind == ChromaKind::kPlanar) return d.crRowStride == g.w2 && d.cbRowStride == g.w2;
+  return d.crRowStride == g.ds;
+}
+
 template <typename K>
 void Chroma0(const RotateFrameDesc *pDesc) {
   const RotateFrameDesc &d = *pDesc;
@@ -138,15 +153,16 @@ void Chroma0(const RotateFrameDesc *pDesc) {
     ref::RotateUV0(pDesc);
     return;
   }
+  // Where neither source nor destination rows have a gap between them, the
+  // plane is one row: per-row setup and tails come once.
+  const bool adjacent = AdjacentRows(d, l, g);
+  const ptrdiff_t rows = adjacent ? 1 : g.h2, n = adjacent ? g.h2 * g.w2 : g.w2;
   if (l.kind == ChromaKind::kPlanar) {
-    K::Interleave(d.pDstChroma, g.ds, d.pSrcCr, d.crRowStride, d.pSrcCb, d.cbRowStride, g.h2, g.w2);
+    K::Interleave(d.pDstChroma, g.ds, d.pSrcCr, d.crRowStride, d.pSrcCb, d.cbRowStride, rows, n);
   } else if (l.swap) {
-    K::SwapPairs(d.pDstChroma, g.ds, l.pairs, d.crRowStride, g.h2, g.w2);
-  } else if (g.ds == 2 * g.w2 && d.crRowStride == g.ds) {
-    const ptrdiff_t n = g.h2 * g.ds;
-    K::CopyRows(d.pDstChroma, n, l.pairs, n, 1, n);
+    K::SwapPairs(d.pDstChroma, g.ds, l.pairs, d.crRowStride, rows, n);
   } else {
-    K::CopyRows(d.pDstChroma, g.ds, l.pairs, d.crRowStride, g.h2, 2 * g.w2);
+    K::CopyRows(d.pDstChroma, g.ds, l.pairs, d.crRowStride, rows, 2 * n);
   }
 }
 
@@ -160,20 +176,24 @@ void Chroma180(const RotateFrameDesc *pDesc) {
     return;
   }
   // Destination row r is source chroma row h2 - 1 - r, mirrored; the source
-  // is read from its last row, the destination written forwards.
-  const ptrdiff_t last = g.h2 - 1;
+  // is read from its last row, the destination written forwards. Rows with
+  // no gap between them make the whole plane one reversal, read from its
+  // first byte.
+  const bool adjacent = AdjacentRows(d, l, g);
+  const ptrdiff_t last = adjacent ? 0 : g.h2 - 1;
+  const ptrdiff_t rows = adjacent ? 1 : g.h2, n = adjacent ? g.h2 * g.w2 : g.w2;
   if (l.kind == ChromaKind::kPlanar) {
     const ptrdiff_t crRs = d.crRowStride, cbRs = d.cbRowStride;
     K::MirrorInterleave(d.pDstChroma, g.ds, d.pSrcCr + last * crRs, -crRs, d.pSrcCb + last * cbRs,
-                        -cbRs, g.h2, g.w2);
+                        -cbRs, rows, n);
     return;
   }
   const ptrdiff_t rs = d.crRowStride;
   if (l.swap) {
     // Mirroring the pairs and exchanging their bytes is one byte reversal.
-    K::MirrorBytes(d.pDstChroma, g.ds, l.pairs + last * rs, -rs, g.h2, 2 * g.w2);
+    K::MirrorBytes(d.pDstChroma, g.ds, l.pairs + last * rs, -rs, rows, 2 * n);
   } else {
-    K::MirrorPairs(d.pDstChroma, g.ds, l.pairs + last * rs, -rs, g.h2, g.w2);
+    K::MirrorPairs(d.pDstChroma, g.ds, l.pairs + last * rs, -rs, rows, n);
   }
 }
 

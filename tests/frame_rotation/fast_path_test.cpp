@@ -106,12 +106,18 @@ class Arenas {
 };
 
 // One destination for both runs, with guard bytes around it.
+// `shift` more guard bytes before the area (below 64) start it at any
+// alignment, odd ones too: the row kernels align their stores, and pair
+// kernels must still start on a whole pair.
 struct Dest {
   std::vector<uint8_t> fast, ref;
-  explicit Dest(size_t n)
-      : fast(n + 2 * kGuard, kSentinelFast), ref(n + 2 * kGuard, kSentinelRef) {}
-  uint8_t *Fast() { return fast.data() + kGuard; }
-  uint8_t *Ref() { return ref.data() + kGuard; }
+  size_t lead;  // guard bytes before the area
+  explicit Dest(size_t n, size_t shift = 0)
+      : fast(n + 2 * kGuard + shift, kSentinelFast),
+        ref(n + 2 * kGuard + shift, kSentinelRef),
+        lead(kGuard + shift) {}
+  uint8_t *Fast() { return fast.data() + lead; }
+  uint8_t *Ref() { return ref.data() + lead; }
 };
 
 // Compares the two runs: bytes for which written(k) holds must match, all
@@ -120,8 +126,9 @@ struct Dest {
 template <typename Written>
 std::string Compare(const Dest &d, Written written) {
   for (size_t k = 0; k < d.fast.size(); ++k) {
-    const ptrdiff_t at = static_cast<ptrdiff_t>(k) - static_cast<ptrdiff_t>(kGuard);
-    const bool w = at >= 0 && static_cast<size_t>(at) < d.fast.size() - 2 * kGuard && written(at);
+    const ptrdiff_t at = static_cast<ptrdiff_t>(k) - static_cast<ptrdiff_t>(d.lead);
+    const bool w =
+        at >= 0 && static_cast<size_t>(at) < d.fast.size() - d.lead - kGuard && written(at);
     if (w ? d.fast[k] != d.ref[k] : d.fast[k] != kSentinelFast || d.ref[k] != kSentinelRef) {
       return (w ? "byte differs at " : "guard byte changed at ") + std::to_string(at);
     }
@@ -177,7 +184,7 @@ TEST_P(RotationFastPaths, LumaMatchesReference) {
           const uint8_t *src = variant == 2 ? base + static_cast<size_t>(h - 1) * absRs : base;
           for (const auto &e : lumaEntries) {
             if (e.pixelStrideOneOnly && ps != 1) continue;
-            Dest d(static_cast<size_t>(h * w));
+            Dest d(static_cast<size_t>(h * w), static_cast<size_t>(rng.Below(64)));
             e.fast(d.Fast(), src, h, w, rs, ps);
             e.ref(d.Ref(), src, h, w, rs, ps);
             const std::string diff = Compare(d, [](ptrdiff_t) { return true; });
@@ -274,7 +281,8 @@ TEST_P(RotationFastPaths, ChromaMatchesReference) {
           const int32_t rows = t.quarterTurn ? w2 : h2, pairs = t.quarterTurn ? h2 : w2;
           const int32_t pad = rng.Below(2) == 0 ? 0 : 1 + rng.Below(17);
           const int32_t ds = 2 * pairs + pad;
-          Dest dst(static_cast<size_t>((rows - 1) * ds + 2 * pairs));
+          Dest dst(static_cast<size_t>((rows - 1) * ds + 2 * pairs),
+                   static_cast<size_t>(rng.Below(64)));
           RotateFrameDesc fast = d, ref = d;
           fast.pDstChroma = dst.Fast();
           ref.pDstChroma = dst.Ref();
@@ -321,7 +329,8 @@ TEST_P(RotationFastPaths, FrameMatchesReference) {
                         PlaceChroma(layout, h2, w2, false, run % 2 == 1, chromaArenas, rng));
 
           const size_t lumaBytes = static_cast<size_t>(h * w);
-          Dest dst(lumaBytes + 2 * static_cast<size_t>(h2 * w2));
+          Dest dst(lumaBytes + 2 * static_cast<size_t>(h2 * w2),
+                   static_cast<size_t>(rng.Below(64)));
           RotateFrameDesc fast = d;
           RotateYUVPlanesByMountAngle(dst.Fast(), &fast, angle);
 

@@ -66,6 +66,30 @@ ZV_INLINE void Tile16x16(uint8_t *d, ptrdiff_t ds, const uint8_t *s, ptrdiff_t s
   }
 }
 
+// 32 source rows x 16 columns into 16 destination rows of 32 bytes. Two
+// groups of 8 registers: register k of group g holds source rows 8g + k
+// (low lane) and 8g + k + 16 (high lane). Three in-lane byte interleave
+// stages turn each group into half rows (in each lane, destination rows
+// 2k and 2k + 1 from the group's 8 source rows), and one 64-bit interleave
+// of the two groups joins the halves into whole destination rows, lane 0
+// holding bytes 0 to 15 and lane 1 bytes 16 to 31. Against the 16 x 16
+// tile this saves the cross-lane permute and the half-vector stores.
+ZV_INLINE void Tile32x16(uint8_t *d, ptrdiff_t ds, const uint8_t *s, ptrdiff_t ss) {
+  W a[8], b[8];
+#pragma GCC unroll 8
+  for (ptrdiff_t k = 0; k < 8; ++k) a[k] = LoadTwo(s + k * ss, s + (k + 16) * ss);
+  InLaneShuffle<ByteLanes256>(a);
+#pragma GCC unroll 8
+  for (ptrdiff_t k = 0; k < 8; ++k) b[k] = LoadTwo(s + (k + 8) * ss, s + (k + 24) * ss);
+  InLaneShuffle<ByteLanes256>(b);
+#pragma GCC unroll 8
+  for (ptrdiff_t k = 0; k < 8; ++k) {
+    _mm256_storeu_si256(reinterpret_cast<W *>(d + 2 * k * ds), _mm256_unpacklo_epi64(a[k], b[k]));
+    _mm256_storeu_si256(reinterpret_cast<W *>(d + (2 * k + 1) * ds),
+                        _mm256_unpackhi_epi64(a[k], b[k]));
+  }
+}
+
 ZV_INLINE W Load32(const uint8_t *p) { return _mm256_loadu_si256(reinterpret_cast<const W *>(p)); }
 ZV_INLINE void Store32(uint8_t *p, W v) { _mm256_storeu_si256(reinterpret_cast<W *>(p), v); }
 
@@ -106,8 +130,11 @@ constexpr int kQuarters2031 = 0x72;
 
 // A row kernel on 32-byte steps where the row has at least 32 bytes; shorter
 // rows take the 128-bit kernel `narrow`. value(s, k) is the vector for
-// destination bytes k to k + 31 of the row whose source is s.
-template <typename Value, typename Narrow>
+// destination bytes k to k + 31 of the row whose source is s; kUnroll steps
+// an iteration. Measured per kernel: with two, the pair swap ran 25% slower
+// on frames beyond the caches (1.25 times libyuv's, against 1.00 with
+// four); with four, the mirrors ran 10-30% slower on frames in L2.
+template <ptrdiff_t kGrain, int kUnroll, typename Value, typename Narrow>
 ZV_INLINE void Rows32(uint8_t *dst, ptrdiff_t ds, const uint8_t *src, ptrdiff_t ss, ptrdiff_t rows,
                       ptrdiff_t n, Value value, Narrow narrow) {
   if (n < 32) {
@@ -117,7 +144,8 @@ ZV_INLINE void Rows32(uint8_t *dst, ptrdiff_t ds, const uint8_t *src, ptrdiff_t 
   for (ptrdiff_t r = 0; r < rows; ++r) {
     uint8_t *const d = dst + r * ds;
     const uint8_t *const s = src + r * ss;
-    Chunks<32, 2>(n, [=](ptrdiff_t k) ZV_INLINE_LAMBDA { Store32(d + k, value(s, k)); });
+    Chunks<32, kUnroll>(n, AlignedStart<32, 1, kGrain>(d),
+                        [=](ptrdiff_t k) ZV_INLINE_LAMBDA { Store32(d + k, value(s, k)); });
   }
 }
 
@@ -137,44 +165,54 @@ ZV_INLINE void PairTile16x8(uint8_t *d, ptrdiff_t ds, Load load) {
 
 using Narrow = Vec128With<Ssse3Order>;
 
+// The pair transpose in 16 x 8 tiles, each pair's two bytes exchanged on
+// loading where kSwap; planes of fewer than 16 rows take the 128-bit one.
+template <bool kSwap>
+void TransposePairsAs(uint8_t *dst, ptrdiff_t ds, const uint8_t *src, ptrdiff_t ss, ptrdiff_t rows,
+                      ptrdiff_t cols) {
+  if (rows < 16) {
+    if (kSwap) {
+      Narrow::TransposePairsSwapped(dst, ds, src, ss, rows, cols);
+    } else {
+      Narrow::TransposePairs(dst, ds, src, ss, rows, cols);
+    }
+    return;
+  }
+  const W order = SwapPairBytes();
+  WalkTiles<16, 8>(rows, cols, kBlockBytes / 2, [=](ptrdiff_t i, ptrdiff_t j) ZV_INLINE_LAMBDA {
+    const uint8_t *s = src + i * ss + 2 * j;
+    FetchAhead<16>(s, ss, j, cols, kBlockBytes / 2, 2);
+    PairTile16x8(dst + j * ds + 2 * i, ds, [=](ptrdiff_t k) ZV_INLINE_LAMBDA {
+      const W v = LoadTwo(s + k * ss, s + (k + 8) * ss);
+      return kSwap ? _mm256_shuffle_epi8(v, order) : v;
+    });
+  });
+}
+
 struct Avx2 : Narrow {
   static void TransposeBytes(uint8_t *dst, ptrdiff_t ds, const uint8_t *src, ptrdiff_t ss,
                              ptrdiff_t rows, ptrdiff_t cols) {
+    if (rows >= 32) {
+      WalkTiles<32, 16>(rows, cols, kBlockBytes, [=](ptrdiff_t i, ptrdiff_t j) ZV_INLINE_LAMBDA {
+        FetchAhead<32>(src + i * ss + j, ss, j, cols, kBlockBytes, 1);
+        Tile32x16(dst + j * ds + i, ds, src + i * ss + j, ss);
+      });
+      return;
+    }
     WalkTiles<16, 16>(rows, cols, kBlockBytes, [=](ptrdiff_t i, ptrdiff_t j) ZV_INLINE_LAMBDA {
-      FetchNextBlock<16>(src + i * ss + j, ss, j, cols, kBlockBytes, 1);
+      FetchAhead<16>(src + i * ss + j, ss, j, cols, kBlockBytes, 1);
       Tile16x16(dst + j * ds + i, ds, src + i * ss + j, ss);
     });
   }
 
   static void TransposePairs(uint8_t *dst, ptrdiff_t ds, const uint8_t *src, ptrdiff_t ss,
                              ptrdiff_t rows, ptrdiff_t cols) {
-    if (rows < 16) {
-      Narrow::TransposePairs(dst, ds, src, ss, rows, cols);
-      return;
-    }
-    WalkTiles<16, 8>(rows, cols, kBlockBytes / 2, [=](ptrdiff_t i, ptrdiff_t j) ZV_INLINE_LAMBDA {
-      const uint8_t *s = src + i * ss + 2 * j;
-      FetchNextBlock<16>(s, ss, j, cols, kBlockBytes / 2, 2);
-      PairTile16x8(dst + j * ds + 2 * i, ds, [=](ptrdiff_t k) ZV_INLINE_LAMBDA {
-        return LoadTwo(s + k * ss, s + (k + 8) * ss);
-      });
-    });
+    TransposePairsAs<false>(dst, ds, src, ss, rows, cols);
   }
 
   static void TransposePairsSwapped(uint8_t *dst, ptrdiff_t ds, const uint8_t *src, ptrdiff_t ss,
                                     ptrdiff_t rows, ptrdiff_t cols) {
-    if (rows < 16) {
-      Narrow::TransposePairsSwapped(dst, ds, src, ss, rows, cols);
-      return;
-    }
-    const W order = SwapPairBytes();
-    WalkTiles<16, 8>(rows, cols, kBlockBytes / 2, [=](ptrdiff_t i, ptrdiff_t j) ZV_INLINE_LAMBDA {
-      const uint8_t *s = src + i * ss + 2 * j;
-      FetchNextBlock<16>(s, ss, j, cols, kBlockBytes / 2, 2);
-      PairTile16x8(dst + j * ds + 2 * i, ds, [=](ptrdiff_t k) ZV_INLINE_LAMBDA {
-        return _mm256_shuffle_epi8(LoadTwo(s + k * ss, s + (k + 8) * ss), order);
-      });
-    });
+    TransposePairsAs<true>(dst, ds, src, ss, rows, cols);
   }
 
   static void TransposePlanar(uint8_t *dst, ptrdiff_t ds, const uint8_t *cr, ptrdiff_t crs,
@@ -185,8 +223,8 @@ struct Avx2 : Narrow {
     }
     WalkTiles<16, 8>(rows, cols, kBlockBytes / 2, [=](ptrdiff_t i, ptrdiff_t j) ZV_INLINE_LAMBDA {
       const uint8_t *v = cr + i * crs + j, *u = cb + i * cbs + j;
-      FetchNextBlock<16>(v, crs, j, cols, kBlockBytes / 2, 1);
-      FetchNextBlock<16>(u, cbs, j, cols, kBlockBytes / 2, 1);
+      FetchAhead<16>(v, crs, j, cols, kBlockBytes / 2, 1);
+      FetchAhead<16>(u, cbs, j, cols, kBlockBytes / 2, 1);
       PairTile16x8(dst + j * ds + 2 * i, ds, [=](ptrdiff_t k) ZV_INLINE_LAMBDA {
         const __m128i lo = simd::ZipLo8(simd::LoadLo(v + k * crs), simd::LoadLo(u + k * cbs));
         const __m128i hi =
@@ -199,7 +237,7 @@ struct Avx2 : Narrow {
   static void MirrorBytes(uint8_t *dst, ptrdiff_t ds, const uint8_t *src, ptrdiff_t ss,
                           ptrdiff_t rows, ptrdiff_t n) {
     const W order = ReverseBytesInLanes();
-    Rows32(
+    Rows32<1, 2>(
         dst, ds, src, ss, rows, n,
         [=](const uint8_t *s, ptrdiff_t k)
             ZV_INLINE_LAMBDA { return Reverse32(Load32(s + n - 32 - k), order); },
@@ -210,7 +248,7 @@ struct Avx2 : Narrow {
                           ptrdiff_t rows, ptrdiff_t pairs) {
     const W order = ReversePairsInLanes();
     const ptrdiff_t n = 2 * pairs;
-    Rows32(
+    Rows32<2, 2>(
         dst, ds, src, ss, rows, n,
         [=](const uint8_t *s, ptrdiff_t k)
             ZV_INLINE_LAMBDA { return Reverse32(Load32(s + n - 32 - k), order); },
@@ -220,7 +258,7 @@ struct Avx2 : Narrow {
   static void SwapPairs(uint8_t *dst, ptrdiff_t ds, const uint8_t *src, ptrdiff_t ss,
                         ptrdiff_t rows, ptrdiff_t pairs) {
     const W order = SwapPairBytes();
-    Rows32(
+    Rows32<2, 4>(
         dst, ds, src, ss, rows, 2 * pairs,
         [=](const uint8_t *s, ptrdiff_t k)
             ZV_INLINE_LAMBDA { return _mm256_shuffle_epi8(Load32(s + k), order); },
@@ -229,7 +267,11 @@ struct Avx2 : Narrow {
 
   static void CopyRows(uint8_t *dst, ptrdiff_t ds, const uint8_t *src, ptrdiff_t ss, ptrdiff_t rows,
                        ptrdiff_t n) {
-    Rows32(
+    if (rows == 1) {
+      CopyBlock(dst, src, static_cast<size_t>(n));
+      return;
+    }
+    Rows32<1, 4>(
         dst, ds, src, ss, rows, n,
         [=](const uint8_t *s, ptrdiff_t k) ZV_INLINE_LAMBDA { return Load32(s + k); },
         [=] { Narrow::CopyRows(dst, ds, src, ss, rows, n); });
@@ -245,7 +287,7 @@ struct Avx2 : Narrow {
       uint8_t *const d = dst + r * ds;
       const uint8_t *const crRow = cr + r * crs;
       const uint8_t *const cbRow = cb + r * cbs;
-      Chunks<32, 1>(n, [=](ptrdiff_t k) ZV_INLINE_LAMBDA {
+      Chunks<32, 1>(n, AlignedStart<32, 2>(d), [=](ptrdiff_t k) ZV_INLINE_LAMBDA {
         Interleave64<kQuarters0213>(d + 2 * k, Load32(crRow + k), Load32(cbRow + k));
       });
     }
@@ -262,7 +304,7 @@ struct Avx2 : Narrow {
       uint8_t *const d = dst + r * ds;
       const uint8_t *const crRow = cr + r * crs;
       const uint8_t *const cbRow = cb + r * cbs;
-      Chunks<32, 1>(n, [=](ptrdiff_t k) ZV_INLINE_LAMBDA {
+      Chunks<32, 1>(n, AlignedStart<32, 2>(d), [=](ptrdiff_t k) ZV_INLINE_LAMBDA {
         const W v = _mm256_shuffle_epi8(Load32(crRow + n - 32 - k), order);
         const W u = _mm256_shuffle_epi8(Load32(cbRow + n - 32 - k), order);
         Interleave64<kQuarters2031>(d + 2 * k, v, u);

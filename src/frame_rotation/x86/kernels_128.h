@@ -12,9 +12,13 @@
 // vectors, and a row that is not a whole number of vectors ends with one
 // vector that overlaps the previous one: it rewrites a few bytes with the
 // same values, which is cheaper than a scalar tail and never leaves the row.
-// The row copy is such a loop too: for rows of a few kilobytes it moves
-// frames larger than the caches faster than memcpy. Tiles and row steps are
-// forced inline so that strides and pointers stay in registers.
+// An unaligned row starts with one such vector too, and the steps after it
+// start at the first aligned destination byte: stores that split cache
+// lines measured up to 20% slower on frames beyond the caches. Rows with
+// gaps between them are copied by such a loop too (for rows of a few
+// kilobytes it beats a memcpy call a row); one block takes CopyBlock.
+// Tiles and row steps are forced inline so that strides and pointers stay
+// in registers.
 //
 // The byte-order operations (pair swap, reversals) come from a template
 // parameter, so a level with a faster shuffle (SSSE3) reuses the kernels.
@@ -60,17 +64,21 @@ ZV_INLINE void WalkTiles(ptrdiff_t rows, ptrdiff_t cols, ptrdiff_t blockCols, Ti
 }
 
 // At the first tile of a block's column, the tile's source rows are fetched
-// one block further right. A block reads 64 rows, more streams than the
-// hardware prefetchers follow, so a transpose of a frame larger than the
-// caches otherwise waits on memory at every block. Only addresses of
-// samples are formed: nothing past the last block. `s` is the tile's first
-// source byte, j its first column, columns `bytes` wide.
+// kFetchBlocks blocks further right. A block reads 64 rows, more streams
+// than the hardware prefetchers follow, so a transpose of a frame larger
+// than the caches otherwise waits on memory at every block; one block ahead
+// is less than the memory's latency (two measured 5-15% faster on frames
+// beyond the caches, four slower again). Only addresses of samples are
+// formed: nothing past the last block. `s` is the tile's first source byte,
+// j its first column, columns `bytes` wide.
+constexpr ptrdiff_t kFetchBlocks = 2;
 template <ptrdiff_t kRows>
-ZV_INLINE void FetchNextBlock(const uint8_t *s, ptrdiff_t ss, ptrdiff_t j, ptrdiff_t cols,
-                              ptrdiff_t blockCols, ptrdiff_t bytes) {
-  if (j % blockCols != 0 || j + blockCols >= cols) return;
-#pragma GCC unroll 16
-  for (ptrdiff_t k = 0; k < kRows; ++k) __builtin_prefetch(s + blockCols * bytes + k * ss);
+ZV_INLINE void FetchAhead(const uint8_t *s, ptrdiff_t ss, ptrdiff_t j, ptrdiff_t cols,
+                          ptrdiff_t blockCols, ptrdiff_t bytes) {
+  const ptrdiff_t ahead = kFetchBlocks * blockCols;
+  if (j % blockCols != 0 || j + ahead >= cols) return;
+#pragma GCC unroll 32
+  for (ptrdiff_t k = 0; k < kRows; ++k) __builtin_prefetch(s + ahead * bytes + k * ss);
 }
 
 struct ByteLanes {
@@ -134,13 +142,31 @@ ZV_INLINE void StoreRows(uint8_t *d, ptrdiff_t ds, const V r[8]) {
 
 constexpr ptrdiff_t kVec = 16;
 
-// Calls step(k) for k = 0, kStep, 2 kStep, ... over a row of n >= kStep
-// bytes: kUnroll steps an iteration, then single steps, then one step pulled
-// back to end at n - kStep.
+// The first step of a row after its head: where destination byte kScale * k
+// of the row at d is kAlign-aligned, as near as kScale and a start on a
+// whole element (k a multiple of kGrain) allow, so that no store of the
+// steps after the head splits a cache line.
+template <ptrdiff_t kAlign, ptrdiff_t kScale, ptrdiff_t kGrain = 1>
+ZV_INLINE ptrdiff_t AlignedStart(const uint8_t *d) {
+  const auto gap = static_cast<ptrdiff_t>((0 - reinterpret_cast<uintptr_t>(d)) & (kAlign - 1));
+  return gap / kScale / kGrain * kGrain;
+}
+
+// Calls step(k) over a row of n >= kStep elements: one step at 0 where the
+// destination is unaligned (start = AlignedStart, below kStep), then
+// k = start, start + kStep, ... kUnroll steps an iteration, then single
+// steps, then one step pulled back to end at n - kStep.
 template <ptrdiff_t kStep, int kUnroll, typename Step>
-ZV_INLINE void Chunks(ptrdiff_t n, Step step) {
+ZV_INLINE void Chunks(ptrdiff_t n, ptrdiff_t start, Step step) {
   ptrdiff_t k = 0;
-  for (; k + kUnroll * kStep <= n; k += kUnroll * kStep) {
+  if (start != 0) {
+    step(0);
+    k = start;
+  }
+  // Counted down, not compared with n: the loop is then two instructions
+  // shorter, and its speed no longer depends on where it is placed (at some
+  // code addresses the compared form ran 1.5-1.8 times slower).
+  for (ptrdiff_t left = (n - k) / (kUnroll * kStep); left > 0; --left, k += kUnroll * kStep) {
 #pragma GCC unroll 4
     for (int u = 0; u < kUnroll; ++u) step(k + u * kStep);
   }
@@ -149,10 +175,11 @@ ZV_INLINE void Chunks(ptrdiff_t n, Step step) {
 }
 
 // Rows of n bytes from rows of the source: vector(s, k) gives destination
-// bytes k .. k + 15 of the row read at s, in 64-byte steps where a row holds
-// a vector; scalar(d, s) writes a shorter row. Row pointers are formed from
-// the row number, never stepped past the last row.
-template <typename Vector, typename Scalar>
+// bytes k .. k + 15 of the row read at s (k a multiple of kGrain, the
+// element size), in 64-byte steps where a row holds a vector; scalar(d, s)
+// writes a shorter row. Row pointers are formed from the row number, never
+// stepped past the last row.
+template <ptrdiff_t kGrain, typename Vector, typename Scalar>
 ZV_INLINE void ByteRows(uint8_t *dst, ptrdiff_t ds, const uint8_t *src, ptrdiff_t ss,
                         ptrdiff_t rows, ptrdiff_t n, Vector vector, Scalar scalar) {
   if (n < kVec) {
@@ -162,8 +189,31 @@ ZV_INLINE void ByteRows(uint8_t *dst, ptrdiff_t ds, const uint8_t *src, ptrdiff_
   for (ptrdiff_t r = 0; r < rows; ++r) {
     uint8_t *const d = dst + r * ds;
     const uint8_t *const s = src + r * ss;
-    Chunks<kVec, 4>(n, [=](ptrdiff_t k) ZV_INLINE_LAMBDA { simd::Store(d + k, vector(s, k)); });
+    Chunks<kVec, 4>(n, AlignedStart<kVec, 1, kGrain>(d),
+                    [=](ptrdiff_t k) ZV_INLINE_LAMBDA { simd::Store(d + k, vector(s, k)); });
   }
+}
+
+// One block of n bytes (rows with no gap between them). From 4 KiB rep
+// movsb: fast-string stores skip reading the destination lines, and it
+// measured 15-23% faster than glibc's memcpy above the 1 MiB where memcpy
+// leaves rep movsb on AMD processors, and level with it below (glibc
+// starts rep movsb near 2 KiB itself; at 2 KiB direct rep movsb was 20%
+// slower than memcpy's vector moves, at 4 KiB 5% faster). Its destination
+// is aligned to a cache line first (a 64-byte head copy), as memcpy does:
+// unaligned it is 3-8% slower. Below 4 KiB, memcpy.
+constexpr size_t kFastStringMin = 4096;
+ZV_INLINE void CopyBlock(uint8_t *dst, const uint8_t *src, size_t n) {
+  if (n < kFastStringMin) {
+    memcpy(dst, src, n);
+    return;
+  }
+  const size_t head = (0 - reinterpret_cast<uintptr_t>(dst)) & 63;
+  memcpy(dst, src, 64);
+  uint8_t *d = dst + head;
+  const uint8_t *s = src + head;
+  size_t left = n - head;
+  __asm__ volatile("rep movsb" : "+D"(d), "+S"(s), "+c"(left) : : "memory");
 }
 
 // The byte-order operations of SSE2 (simd.h).
@@ -178,7 +228,7 @@ ZV_INLINE void TransposePairsWith(uint8_t *dst, ptrdiff_t ds, const uint8_t *src
                                   ptrdiff_t rows, ptrdiff_t cols, SwapBytes swapBytes) {
   WalkTiles<8, 8>(rows, cols, kBlockBytes / 2, [=](ptrdiff_t i, ptrdiff_t j) ZV_INLINE_LAMBDA {
     const uint8_t *s = src + i * ss + 2 * j;
-    FetchNextBlock<8>(s, ss, j, cols, kBlockBytes / 2, 2);
+    FetchAhead<8>(s, ss, j, cols, kBlockBytes / 2, 2);
     V r[8];
     LoadRows(r, [&](ptrdiff_t k) { return swapBytes(simd::Load(s + k * ss)); });
     Shuffle<PairLanes>(r);
@@ -196,7 +246,7 @@ struct Vec128With {
                              ptrdiff_t rows, ptrdiff_t cols) {
     WalkTiles<16, 16>(rows, cols, kBlockBytes, [=](ptrdiff_t i, ptrdiff_t j) ZV_INLINE_LAMBDA {
       const uint8_t *s = src + i * ss + j;
-      FetchNextBlock<16>(s, ss, j, cols, kBlockBytes, 1);
+      FetchAhead<16>(s, ss, j, cols, kBlockBytes, 1);
       V a[8], b[8];
       LoadRows(a, [&](ptrdiff_t k) { return simd::Load(s + k * ss); });
       Shuffle<ByteLanes>(a);
@@ -226,8 +276,8 @@ struct Vec128With {
                               const uint8_t *cb, ptrdiff_t cbs, ptrdiff_t rows, ptrdiff_t cols) {
     WalkTiles<8, 8>(rows, cols, kBlockBytes / 2, [=](ptrdiff_t i, ptrdiff_t j) ZV_INLINE_LAMBDA {
       const uint8_t *v = cr + i * crs + j, *u = cb + i * cbs + j;
-      FetchNextBlock<8>(v, crs, j, cols, kBlockBytes / 2, 1);
-      FetchNextBlock<8>(u, cbs, j, cols, kBlockBytes / 2, 1);
+      FetchAhead<8>(v, crs, j, cols, kBlockBytes / 2, 1);
+      FetchAhead<8>(u, cbs, j, cols, kBlockBytes / 2, 1);
       V r[8];
       LoadRows(r, [&](ptrdiff_t k) {
         return simd::ZipLo8(simd::LoadLo(v + k * crs), simd::LoadLo(u + k * cbs));
@@ -239,7 +289,11 @@ struct Vec128With {
 
   static void CopyRows(uint8_t *dst, ptrdiff_t ds, const uint8_t *src, ptrdiff_t ss, ptrdiff_t rows,
                        ptrdiff_t n) {
-    ByteRows(
+    if (rows == 1) {
+      CopyBlock(dst, src, static_cast<size_t>(n));
+      return;
+    }
+    ByteRows<1>(
         dst, ds, src, ss, rows, n,
         [](const uint8_t *s, ptrdiff_t k) ZV_INLINE_LAMBDA { return simd::Load(s + k); },
         [n](uint8_t *d, const uint8_t *s) { memcpy(d, s, static_cast<size_t>(n)); });
@@ -247,7 +301,7 @@ struct Vec128With {
 
   static void MirrorBytes(uint8_t *dst, ptrdiff_t ds, const uint8_t *src, ptrdiff_t ss,
                           ptrdiff_t rows, ptrdiff_t n) {
-    ByteRows(
+    ByteRows<1>(
         dst, ds, src, ss, rows, n,
         [n](const uint8_t *s, ptrdiff_t k)
             ZV_INLINE_LAMBDA { return Order::Reverse8(simd::Load(s + n - kVec - k)); },
@@ -259,7 +313,7 @@ struct Vec128With {
   static void MirrorPairs(uint8_t *dst, ptrdiff_t ds, const uint8_t *src, ptrdiff_t ss,
                           ptrdiff_t rows, ptrdiff_t pairs) {
     const ptrdiff_t n = 2 * pairs;
-    ByteRows(
+    ByteRows<2>(
         dst, ds, src, ss, rows, n,
         [n](const uint8_t *s, ptrdiff_t k)
             ZV_INLINE_LAMBDA { return Order::Reverse16(simd::Load(s + n - kVec - k)); },
@@ -273,7 +327,7 @@ struct Vec128With {
 
   static void SwapPairs(uint8_t *dst, ptrdiff_t ds, const uint8_t *src, ptrdiff_t ss,
                         ptrdiff_t rows, ptrdiff_t pairs) {
-    ByteRows(
+    ByteRows<2>(
         dst, ds, src, ss, rows, 2 * pairs,
         [](const uint8_t *s, ptrdiff_t k)
             ZV_INLINE_LAMBDA { return Order::Swap16(simd::Load(s + k)); },
@@ -292,7 +346,7 @@ struct Vec128With {
       const uint8_t *const crRow = cr + r * crs;
       const uint8_t *const cbRow = cb + r * cbs;
       if (n >= kVec) {
-        Chunks<kVec, 2>(n, [=](ptrdiff_t k) ZV_INLINE_LAMBDA {
+        Chunks<kVec, 2>(n, AlignedStart<kVec, 2>(d), [=](ptrdiff_t k) ZV_INLINE_LAMBDA {
           const V v = simd::Load(crRow + k), u = simd::Load(cbRow + k);
           simd::Store(d + 2 * k, simd::ZipLo8(v, u));
           simd::Store(d + 2 * k + kVec, simd::ZipHi8(v, u));
@@ -313,7 +367,7 @@ struct Vec128With {
       const uint8_t *const crRow = cr + r * crs;
       const uint8_t *const cbRow = cb + r * cbs;
       if (n >= kVec) {
-        Chunks<kVec, 2>(n, [=](ptrdiff_t k) ZV_INLINE_LAMBDA {
+        Chunks<kVec, 2>(n, AlignedStart<kVec, 2>(d), [=](ptrdiff_t k) ZV_INLINE_LAMBDA {
           const V v = Order::Reverse8(simd::Load(crRow + n - kVec - k));
           const V u = Order::Reverse8(simd::Load(cbRow + n - kVec - k));
           simd::Store(d + 2 * k, simd::ZipLo8(v, u));
