@@ -2,6 +2,7 @@
 
 #include <benchmark/benchmark.h>
 #include <libyuv.h>
+#include <stdio.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -14,7 +15,25 @@
 namespace bench {
 namespace {
 
+// The kernel's view of the caches first: in a virtual machine glibc's
+// CPUID answer can be a multiple of the cache the guest really shares (384
+// MiB for a 32 MiB L3 was seen), which would make the cold sets take
+// gigabytes.
 size_t LastLevelCache() {
+  size_t best = 0;
+  for (int i = 0; i < 8; ++i) {
+    const std::string dir = "/sys/devices/system/cpu/cpu0/cache/index" + std::to_string(i) + "/";
+    FILE *f = fopen((dir + "size").c_str(), "r");
+    if (f == nullptr) break;
+    unsigned long kib = 0;
+    char unit = 0;
+    if (fscanf(f, "%lu%c", &kib, &unit) == 2 && (unit == 'K' || unit == 'M')) {
+      const size_t bytes = static_cast<size_t>(kib) << (unit == 'K' ? 10 : 20);
+      if (bytes > best) best = bytes;
+    }
+    fclose(f);
+  }
+  if (best > 0) return best;
   long l3 = sysconf(_SC_LEVEL3_CACHE_SIZE);
   if (l3 <= 0) l3 = sysconf(_SC_LEVEL2_CACHE_SIZE);
   return l3 > 0 ? static_cast<size_t>(l3) : static_cast<size_t>(32) << 20;
