@@ -177,14 +177,23 @@ void OutputFile::Write(const void *data, size_t size) {
 
 void OutputFile::Write(const struct iovec *pieces, int count) {
   // A pipe takes what fits and a signal may cut a write short: go on from
-  // where the kernel stopped, copying the few descriptors, not the bytes.
-  std::vector<struct iovec> rest(pieces, pieces + count);
-  struct iovec *at = rest.data();
-  struct iovec *end = at + count;
+  // where the kernel stopped. The few descriptors of a group are copied to
+  // the stack for that (a frame is three), never the bytes.
+  constexpr int kGroup = 4;
+  for (int first = 0; first < count; first += kGroup) {
+    struct iovec rest[kGroup];
+    const int n = std::min(kGroup, count - first);
+    std::copy(pieces + first, pieces + first + n, rest);
+    WriteGroup(rest, n);
+  }
+}
+
+void OutputFile::WriteGroup(struct iovec *at, int count) {
+  struct iovec *const end = at + count;
   for (;;) {
     while (at != end && at->iov_len == 0) ++at;
     if (at == end) return;
-    const ssize_t n = writev(fd_, at, std::min<int>(static_cast<int>(end - at), IOV_MAX));
+    const ssize_t n = writev(fd_, at, static_cast<int>(end - at));
     if (n < 0) {
       if (errno == EINTR) continue;
       if ((errno == EAGAIN || errno == EWOULDBLOCK) && AwaitReady(fd_, true)) continue;

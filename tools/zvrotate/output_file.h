@@ -70,6 +70,9 @@ class OutputFile {
 
  private:
   [[noreturn]] void Fail(int error) const;
+  // Write() of a few pieces, whose descriptors it advances as the kernel
+  // takes their bytes.
+  void WriteGroup(struct iovec *at, int count);
   // Throws ToolError for a link at path_ that the user should not follow.
   void RefuseAnotherUsersLink(const struct stat &link) const;
   // The replaced file's mode and owner, or a new file's mode.
