@@ -88,6 +88,29 @@ TEST(ZvrotateOutput, WritesEachOutputFormat) {
   }
 }
 
+// The writers go in blocks with a tail: lengths on, below and around the
+// block edges, against what each format means.
+TEST(ZvrotateOutput, ChromaWritersMatchTheirFormatAtEveryLength) {
+  for (size_t pairs : {0, 1, 31, 32, 33, 63, 64, 65, 100, 2145}) {
+    std::vector<uint8_t> vu(2 * pairs);
+    for (size_t i = 0; i < vu.size(); ++i) vu[i] = static_cast<uint8_t>(i * 7 + i / 256);
+    std::vector<uint8_t> nv12(2 * pairs), i420(2 * pairs);
+    for (size_t i = 0; i < pairs; ++i) {
+      nv12[2 * i] = vu[2 * i + 1];
+      nv12[2 * i + 1] = vu[2 * i];
+      i420[i] = vu[2 * i + 1];
+      i420[pairs + i] = vu[2 * i];
+    }
+    for (const char *name : {"nv12", "i420", "y4m"}) {
+      SCOPED_TRACE(std::string(name) + ", " + std::to_string(pairs) + " pairs");
+      std::vector<uint8_t> got(2 * pairs + 1, 0xEE);
+      zvrotate::FindOutputFormat(name)->chromaFromNv21(vu.data(), pairs, got.data());
+      EXPECT_EQ(std::vector<uint8_t>(got.begin(), got.end() - 1), name[0] == 'n' ? nv12 : i420);
+      EXPECT_EQ(got.back(), 0xEE) << "wrote past its 2 * pairs bytes";
+    }
+  }
+}
+
 TEST(ZvrotateOutput, ReadsY4mAndKeepsItsRateAndTurnsItsAspect) {
   ScratchDir dir;
   const std::vector<Picture> frames = {RandomPicture(5, 3, 21), RandomPicture(5, 3, 22)};
