@@ -16,8 +16,8 @@ std::string Written(const std::string &word) {
 }
 
 // The message for a word getopt refused (c is ':' or '?'); `previous` is
-// optind before the call.
-std::string Refusal(int c, char **argv, int previous) {
+// optind before the call, `longOptions` the table it scanned with.
+std::string Refusal(int c, char **argv, int previous, const std::vector<option> &longOptions) {
   if (c == ':') return "option " + Written(argv[optind - 1]) + " needs a value (see --help)";
   // A long option always moves optind past its word, as does the last
   // letter of a cluster of short options; a letter inside a cluster leaves
@@ -29,7 +29,17 @@ std::string Refusal(int c, char **argv, int previous) {
   }
   if (optopt != 0)
     return std::string("unknown option -") + static_cast<char>(optopt) + " (see --help)";
-  // An unknown long option, or a prefix of more than one.
+  // A prefix of more than one long option names them; any other word is unknown.
+  if (word.compare(0, 2, "--") == 0) {
+    const std::string prefix = Written(word).substr(2);
+    std::string names;
+    int count = 0;
+    for (const option &o : longOptions) {
+      if (o.name == nullptr || std::string(o.name).compare(0, prefix.size(), prefix) != 0) continue;
+      names += (count++ == 0 ? "--" : ", --") + std::string(o.name);
+    }
+    if (count > 1) return "option " + Written(word) + " is ambiguous: " + names + " (see --help)";
+  }
   return "unknown option " + word + " (see --help)";
 }
 
@@ -55,7 +65,7 @@ Scan ScanOptions(const Tool &tool, int argc, char **argv, const TakeOption &take
       scan.ending = c == 'h' ? Ending::kHelp : Ending::kVersion;
       return scan;
     }
-    scan.refusal = c == ':' || c == '?' ? Refusal(c, argv, previous)
+    scan.refusal = c == ':' || c == '?' ? Refusal(c, argv, previous, longOptions)
                                         : take(c, optarg != nullptr ? optarg : "");
     if (!scan.refusal.empty()) {
       scan.ending = Ending::kRefused;

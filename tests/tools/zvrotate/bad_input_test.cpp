@@ -231,7 +231,7 @@ const BadCase kBadCases[] = {
     {"unknown short option", "zvrotate -s 4x2 -l i420 -a 90 -q in.yuv out.nv21",
      "zvrotate: unknown option -q"},
     {"ambiguous abbreviation", "zvrotate -s 4x2 -l i420 -a 90 --fr 1 in.yuv out.nv21",
-     "zvrotate: unknown option --fr"},
+     "zvrotate: option --fr is ambiguous: --frame-rate, --frame-bytes, --frames"},
     {"sample with an angle", "zvrotate -s 4x2 -a 90 --generate-sample out.nv21",
      "zvrotate: --generate-sample takes no angle"},
     {"sample with an output format", "zvrotate -s 4x2 -o nv12 --generate-sample s.yuv",
