@@ -22,8 +22,8 @@
 // bytes a byte loop.
 //
 // Unnamed namespace: see fast_paths.h.
-#ifndef ZV_SRC_FRAME_ROTATION_KERNELS_NEON_H
-#define ZV_SRC_FRAME_ROTATION_KERNELS_NEON_H
+#ifndef ZV_SRC_FRAME_ROTATION_ARM_KERNELS_NEON_H
+#define ZV_SRC_FRAME_ROTATION_ARM_KERNELS_NEON_H
 
 #include <arm_neon.h>
 #include <stddef.h>
@@ -447,4 +447,4 @@ struct Neon {
 }  // namespace rot
 }  // namespace zv
 
-#endif  // ZV_SRC_FRAME_ROTATION_KERNELS_NEON_H
+#endif  // ZV_SRC_FRAME_ROTATION_ARM_KERNELS_NEON_H

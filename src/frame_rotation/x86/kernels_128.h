@@ -24,8 +24,8 @@
 // parameter, so a level with a faster shuffle (SSSE3) reuses the kernels.
 //
 // Unnamed namespace: see fast_paths.h.
-#ifndef ZV_SRC_FRAME_ROTATION_KERNELS_128_H
-#define ZV_SRC_FRAME_ROTATION_KERNELS_128_H
+#ifndef ZV_SRC_FRAME_ROTATION_X86_KERNELS_128_H
+#define ZV_SRC_FRAME_ROTATION_X86_KERNELS_128_H
 
 #include <stddef.h>
 #include <stdint.h>
@@ -389,4 +389,4 @@ using Vec128 = Vec128With<BaseOrder>;
 }  // namespace rot
 }  // namespace zv
 
-#endif  // ZV_SRC_FRAME_ROTATION_KERNELS_128_H
+#endif  // ZV_SRC_FRAME_ROTATION_X86_KERNELS_128_H

@@ -1,8 +1,8 @@
 // Byte-order operations on one pshufb each (SSSE3), for the 128-bit kernels
 // of the levels that have it. Included only by files built with -mssse3 or
 // above, hence the unnamed namespace (see fast_paths.h).
-#ifndef ZV_SRC_FRAME_ROTATION_ORDER_SSSE3_H
-#define ZV_SRC_FRAME_ROTATION_ORDER_SSSE3_H
+#ifndef ZV_SRC_FRAME_ROTATION_X86_ORDER_SSSE3_H
+#define ZV_SRC_FRAME_ROTATION_X86_ORDER_SSSE3_H
 
 #if !defined(__SSSE3__)
 #error "order_ssse3.h needs -mssse3"
@@ -32,4 +32,4 @@ struct Ssse3Order {
 }  // namespace rot
 }  // namespace zv
 
-#endif  // ZV_SRC_FRAME_ROTATION_ORDER_SSSE3_H
+#endif  // ZV_SRC_FRAME_ROTATION_X86_ORDER_SSSE3_H

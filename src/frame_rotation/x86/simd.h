@@ -5,8 +5,8 @@
 //
 // Compilers do not find the SSE2 sequences for byte and lane reversal on
 // their own (they fall back to scalar code), hence intrinsics.
-#ifndef ZV_SRC_FRAME_ROTATION_SIMD_H
-#define ZV_SRC_FRAME_ROTATION_SIMD_H
+#ifndef ZV_SRC_FRAME_ROTATION_X86_SIMD_H
+#define ZV_SRC_FRAME_ROTATION_X86_SIMD_H
 
 #include <emmintrin.h>
 #include <stdint.h>
@@ -45,4 +45,4 @@ inline V Reverse8(V v) { return Reverse16(Swap16(v)); }
 }  // namespace simd
 }  // namespace zv
 
-#endif  // ZV_SRC_FRAME_ROTATION_SIMD_H
+#endif  // ZV_SRC_FRAME_ROTATION_X86_SIMD_H
