@@ -270,31 +270,38 @@ TEST_P(RotationFastPaths, ChromaMatchesReference) {
         const bool fastLayout = layout == Layout::kNv21Pairs || layout == Layout::kNv12Pairs ||
                                 layout == Layout::kPlanar;
         if (!fastLayout && rng.Below(6) != 0) continue;
-        // Odd luma sizes round up to the same chroma size.
-        const int32_t height = 2 * h2 - rng.Below(2);
-        const int32_t width = 2 * w2 - rng.Below(2);
-        const bool negative = rng.Below(3) == 0;
-        ++run;
-        const RotateFrameDesc d = ChromaDesc(
-            height, width, PlaceChroma(layout, h2, w2, negative, run % 2 == 0, arenas, rng));
-        for (const auto &t : kTwinsByAngle) {
-          const int32_t rows = t.quarterTurn ? w2 : h2, pairs = t.quarterTurn ? h2 : w2;
-          const int32_t pad = rng.Below(2) == 0 ? 0 : 1 + rng.Below(17);
-          const int32_t ds = 2 * pairs + pad;
-          Dest dst(static_cast<size_t>((rows - 1) * ds + 2 * pairs),
-                   static_cast<size_t>(rng.Below(64)));
-          RotateFrameDesc fast = d, ref = d;
-          fast.pDstChroma = dst.Fast();
-          ref.pDstChroma = dst.Ref();
-          fast.dstChromaRowStride = ref.dstChromaRowStride = ds;
-          t.chroma(&fast);
-          t.chromaRef(&ref);
-          const std::string diff = Compare(dst, [&](ptrdiff_t at) { return at % ds < 2 * pairs; });
-          if (!diff.empty()) {
-            failures.Report(std::string(t.chromaName) + " " + Name(layout) + " chroma " +
-                            std::to_string(h2) + "x" + std::to_string(w2) + " rowStrides " +
-                            std::to_string(d.crRowStride) + "/" + std::to_string(d.cbRowStride) +
-                            " dstRowStride " + std::to_string(ds) + ": " + diff);
+        // Small planes of the fast layouts take every stride sign with either
+        // plane against the guard page; the rest one of them at random.
+        const bool every = fastLayout && h2 <= 34 && w2 <= 34;
+        for (int placement = 0; placement < (every ? 4 : 1); ++placement) {
+          // Odd luma sizes round up to the same chroma size.
+          const int32_t height = 2 * h2 - rng.Below(2);
+          const int32_t width = 2 * w2 - rng.Below(2);
+          ++run;
+          const bool negative = every ? (placement & 1) != 0 : rng.Below(3) == 0;
+          const bool crAtGuard = every ? (placement & 2) != 0 : run % 2 == 0;
+          const RotateFrameDesc d = ChromaDesc(
+              height, width, PlaceChroma(layout, h2, w2, negative, crAtGuard, arenas, rng));
+          for (const auto &t : kTwinsByAngle) {
+            const int32_t rows = t.quarterTurn ? w2 : h2, pairs = t.quarterTurn ? h2 : w2;
+            const int32_t pad = rng.Below(2) == 0 ? 0 : 1 + rng.Below(17);
+            const int32_t ds = 2 * pairs + pad;
+            Dest dst(static_cast<size_t>((rows - 1) * ds + 2 * pairs),
+                     static_cast<size_t>(rng.Below(64)));
+            RotateFrameDesc fast = d, ref = d;
+            fast.pDstChroma = dst.Fast();
+            ref.pDstChroma = dst.Ref();
+            fast.dstChromaRowStride = ref.dstChromaRowStride = ds;
+            t.chroma(&fast);
+            t.chromaRef(&ref);
+            const std::string diff =
+                Compare(dst, [&](ptrdiff_t at) { return at % ds < 2 * pairs; });
+            if (!diff.empty()) {
+              failures.Report(std::string(t.chromaName) + " " + Name(layout) + " chroma " +
+                              std::to_string(h2) + "x" + std::to_string(w2) + " rowStrides " +
+                              std::to_string(d.crRowStride) + "/" + std::to_string(d.cbRowStride) +
+                              " dstRowStride " + std::to_string(ds) + ": " + diff);
+            }
           }
         }
       }
