@@ -29,16 +29,26 @@ std::string Refusal(int c, char **argv, int previous, const std::vector<option> 
   }
   if (optopt != 0)
     return std::string("unknown option -") + static_cast<char>(optopt) + " (see --help)";
-  // A prefix of more than one long option names them; any other word is unknown.
-  if (word.compare(0, 2, "--") == 0) {
-    const std::string prefix = Written(word).substr(2);
-    std::string names;
-    int count = 0;
+  // A prefix of options that differ names them, counted as getopt counts
+  // them: entries for the same option are one. Any other word (and "--=...",
+  // which has no name) is unknown.
+  const std::string prefix = word.compare(0, 2, "--") == 0 ? Written(word).substr(2) : "";
+  if (!prefix.empty()) {
+    std::vector<const option *> matches;
     for (const option &o : longOptions) {
-      if (o.name == nullptr || std::string(o.name).compare(0, prefix.size(), prefix) != 0) continue;
-      names += (count++ == 0 ? "--" : ", --") + std::string(o.name);
+      if (o.name == nullptr) continue;
+      const std::string name = o.name;
+      if (name.compare(0, prefix.size(), prefix) != 0) continue;
+      const bool same = !matches.empty() && matches[0]->has_arg == o.has_arg &&
+                        matches[0]->flag == o.flag && matches[0]->val == o.val;
+      if (!same) matches.push_back(&o);
     }
-    if (count > 1) return "option " + Written(word) + " is ambiguous: " + names + " (see --help)";
+    if (matches.size() > 1) {
+      std::string names;
+      for (const option *o : matches)
+        names += (names.empty() ? "--" : ", --") + std::string(o->name);
+      return "option " + Written(word) + " is ambiguous: " + names + " (see --help)";
+    }
   }
   return "unknown option " + word + " (see --help)";
 }

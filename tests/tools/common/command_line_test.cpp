@@ -17,6 +17,8 @@ enum { kFrames = 256, kFrameRate };
 
 const option kLongOptions[] = {
     {"angle", required_argument, nullptr, 'a'},
+    {"angle-degrees", required_argument, nullptr, 'a'},  // the same option under a second name
+    {"ask", no_argument, nullptr, 'k'},
     {"follow", no_argument, nullptr, 'f'},
     {"frames", required_argument, nullptr, kFrames},
     {"frame-rate", required_argument, nullptr, kFrameRate},
@@ -122,6 +124,14 @@ const Case kCases[] = {
      "",
      {},
      "option --frame is ambiguous: --frames, --frame-rate (see --help)"},
+    {"no_name", {"--=1"}, Ending::kRefused, "", {}, "unknown option --=1 (see --help)"},
+    {"alias_is_not_ambiguous", {"--angle-d=5", "--ang=6"}, Ending::kOperands, "a=5 a=6", {}, ""},
+    {"ambiguous_counts_an_alias_once",
+     {"--a"},
+     Ending::kRefused,
+     "",
+     {},
+     "option --a is ambiguous: --angle, --ask (see --help)"},
     {"ambiguous_prefix_without_value",
      {"--f"},
      Ending::kRefused,
