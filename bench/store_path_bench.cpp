@@ -1,9 +1,10 @@
 // What a loop of plain vector stores can reach, beside the copies the
 // rotation benchmark takes as the limit. On processors with fast string
 // moves `rep movsb` (and glibc's memcpy, which uses it from a few KiB up to
-// about a megabyte) writes cache-sized buffers faster than any loop of
-// loads and stores does, whatever the vector width; the 0 and 180 degree
-// pair kernels are such loops. Each run times, in turn within every
+// a threshold glibc sets per processor: 1 MiB, the L2, on the AMD measured)
+// writes cache-sized buffers faster than a loop of loads and stores did
+// there, whatever the vector width; the 0 and 180 degree pair kernels are
+// such loops. Each run times, in turn within every
 // iteration, on the chroma plane of one frame size, warm:
 //   memcpy, rep_movsb       the rotation benchmark's limits
 //   loop32, loop64          a plain copy of 32- and 64-byte loads and aligned
@@ -11,7 +12,9 @@
 //   swap, interleave        ours at 0 degrees: NV12 pairs and I420 planes
 //                           into NV21, through the exported functions
 // and prints each as ns and as a ratio to memcpy (counters "/memcpy"), and
-// ours against loop32 (counters "/loop32"). x86-64 only.
+// ours against loop32 (counters "/loop32"). x86-64 with AVX2 only; each
+// timed call of the smallest plane is 100 to 200 ns, so read its ratios as
+// a few hundredths wider than the others.
 #include <benchmark/benchmark.h>
 #include <immintrin.h>
 #include <string.h>
@@ -60,6 +63,10 @@ struct Plane {
 };
 
 void Run(benchmark::State &state, Plane p) {
+  if (!__builtin_cpu_supports("avx2")) {
+    state.SkipWithError("the copy loops need AVX2");
+    return;
+  }
   const size_t n = p.bytes();
   // 64-byte aligned, a whole number of 128-byte steps.
   const size_t size = (n + 127) / 128 * 128;

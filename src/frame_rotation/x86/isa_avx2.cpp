@@ -1,7 +1,7 @@
 // Level avx2: built with -mavx2 (this file only); runs where the processor
-// reports AVX2. 256-bit luma transpose and row kernels; rows shorter than
-// one 256-bit vector, and the rest, from the 128-bit kernels with SSSE3's
-// byte orders.
+// reports AVX2. 256-bit transposes (luma, pairs, planar chroma) and row
+// kernels; rows shorter than one 256-bit vector, planes smaller than a
+// tile, and the rest, from the 128-bit kernels with SSSE3's byte orders.
 #include <immintrin.h>
 
 #include "frame_rotation/dispatch.h"
