@@ -302,14 +302,9 @@ struct Avx2 : Narrow {
       Narrow::Interleave(dst, ds, cr, crs, cb, cbs, rows, n);
       return;
     }
-    for (ptrdiff_t r = 0; r < rows; ++r) {
-      uint8_t *const d = dst + r * ds;
-      const uint8_t *const crRow = cr + r * crs;
-      const uint8_t *const cbRow = cb + r * cbs;
-      Chunks<32, 1>(n, AlignedStart<32, 2>(d), [=](ptrdiff_t k) ZV_INLINE_LAMBDA {
-        Interleave64<kQuarters0213>(d + 2 * k, Load32(crRow + k), Load32(cbRow + k));
-      });
-    }
+    InterleaveRows<kQuarters0213>(dst, ds, cr, crs, cb, cbs, rows, n,
+                                  [](const uint8_t *s, ptrdiff_t k)
+                                      ZV_INLINE_LAMBDA { return Load32(s + k); });
   }
 
   static void MirrorInterleave(uint8_t *dst, ptrdiff_t ds, const uint8_t *cr, ptrdiff_t crs,
@@ -319,14 +314,25 @@ struct Avx2 : Narrow {
       return;
     }
     const W order = ReverseBytesInLanes();
+    InterleaveRows<kQuarters2031>(dst, ds, cr, crs, cb, cbs, rows, n,
+                                  [=](const uint8_t *s, ptrdiff_t k) ZV_INLINE_LAMBDA {
+                                    return _mm256_shuffle_epi8(Load32(s + n - 32 - k), order);
+                                  });
+  }
+
+ private:
+  // Rows of at least 32 samples: load(row, k) is the vector of either plane
+  // for destination pairs k to k + 31.
+  template <int kQuarters, typename Load>
+  static ZV_INLINE void InterleaveRows(uint8_t *dst, ptrdiff_t ds, const uint8_t *cr, ptrdiff_t crs,
+                                       const uint8_t *cb, ptrdiff_t cbs, ptrdiff_t rows,
+                                       ptrdiff_t n, Load load) {
     for (ptrdiff_t r = 0; r < rows; ++r) {
       uint8_t *const d = dst + r * ds;
       const uint8_t *const crRow = cr + r * crs;
       const uint8_t *const cbRow = cb + r * cbs;
       Chunks<32, 1>(n, AlignedStart<32, 2>(d), [=](ptrdiff_t k) ZV_INLINE_LAMBDA {
-        const W v = _mm256_shuffle_epi8(Load32(crRow + n - 32 - k), order);
-        const W u = _mm256_shuffle_epi8(Load32(cbRow + n - 32 - k), order);
-        Interleave64<kQuarters2031>(d + 2 * k, v, u);
+        Interleave64<kQuarters>(d + 2 * k, load(crRow, k), load(cbRow, k));
       });
     }
   }

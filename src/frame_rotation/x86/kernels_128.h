@@ -341,43 +341,44 @@ struct Vec128With {
 
   static void Interleave(uint8_t *dst, ptrdiff_t ds, const uint8_t *cr, ptrdiff_t crs,
                          const uint8_t *cb, ptrdiff_t cbs, ptrdiff_t rows, ptrdiff_t n) {
-    for (ptrdiff_t r = 0; r < rows; ++r) {
-      uint8_t *const d = dst + r * ds;
-      const uint8_t *const crRow = cr + r * crs;
-      const uint8_t *const cbRow = cb + r * cbs;
-      if (n >= kVec) {
-        Chunks<kVec, 2>(n, AlignedStart<kVec, 2>(d), [=](ptrdiff_t k) ZV_INLINE_LAMBDA {
-          const V v = simd::Load(crRow + k), u = simd::Load(cbRow + k);
-          simd::Store(d + 2 * k, simd::ZipLo8(v, u));
-          simd::Store(d + 2 * k + kVec, simd::ZipHi8(v, u));
-        });
-        continue;
-      }
-      for (ptrdiff_t k = 0; k < n; ++k) {
-        d[2 * k] = crRow[k];
-        d[2 * k + 1] = cbRow[k];
-      }
-    }
+    InterleaveRows(
+        dst, ds, cr, crs, cb, cbs, rows, n,
+        [](const uint8_t *s, ptrdiff_t k) ZV_INLINE_LAMBDA { return simd::Load(s + k); },
+        [](ptrdiff_t k) { return k; });
   }
 
   static void MirrorInterleave(uint8_t *dst, ptrdiff_t ds, const uint8_t *cr, ptrdiff_t crs,
                                const uint8_t *cb, ptrdiff_t cbs, ptrdiff_t rows, ptrdiff_t n) {
+    InterleaveRows(
+        dst, ds, cr, crs, cb, cbs, rows, n,
+        [=](const uint8_t *s, ptrdiff_t k)
+            ZV_INLINE_LAMBDA { return Order::Reverse8(simd::Load(s + n - kVec - k)); },
+        [=](ptrdiff_t k) { return n - 1 - k; });
+  }
+
+ private:
+  // Cr and Cb rows into pairs: load(row, k) is the vector of either plane
+  // for destination pairs k to k + kVec - 1, at(k) the sample of pair k in
+  // rows shorter than one vector.
+  template <typename Load, typename At>
+  static ZV_INLINE void InterleaveRows(uint8_t *dst, ptrdiff_t ds, const uint8_t *cr, ptrdiff_t crs,
+                                       const uint8_t *cb, ptrdiff_t cbs, ptrdiff_t rows,
+                                       ptrdiff_t n, Load load, At at) {
     for (ptrdiff_t r = 0; r < rows; ++r) {
       uint8_t *const d = dst + r * ds;
       const uint8_t *const crRow = cr + r * crs;
       const uint8_t *const cbRow = cb + r * cbs;
       if (n >= kVec) {
         Chunks<kVec, 2>(n, AlignedStart<kVec, 2>(d), [=](ptrdiff_t k) ZV_INLINE_LAMBDA {
-          const V v = Order::Reverse8(simd::Load(crRow + n - kVec - k));
-          const V u = Order::Reverse8(simd::Load(cbRow + n - kVec - k));
+          const V v = load(crRow, k), u = load(cbRow, k);
           simd::Store(d + 2 * k, simd::ZipLo8(v, u));
           simd::Store(d + 2 * k + kVec, simd::ZipHi8(v, u));
         });
         continue;
       }
       for (ptrdiff_t k = 0; k < n; ++k) {
-        d[2 * k] = crRow[n - 1 - k];
-        d[2 * k + 1] = cbRow[n - 1 - k];
+        d[2 * k] = crRow[at(k)];
+        d[2 * k + 1] = cbRow[at(k)];
       }
     }
   }
