@@ -1,6 +1,6 @@
 // The Android-log funnel: each tag's name, the error priority, and lines cut
 // exactly where liblog cuts the lines it formats itself.
-#include "zvlog/android_log.h"
+#include "outlets/android_log.h"
 
 #include <android/log.h>
 
