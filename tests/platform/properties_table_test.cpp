@@ -5,6 +5,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <time.h>
 
 #include <string>
 
@@ -30,6 +31,22 @@ extern "C" int __wrap_fstat(int fd, struct stat *st) {
     g_growPath.clear();
   }
   return result;
+}
+
+// ... and with --wrap=clock_gettime: a test can hold the coarse clock, which
+// the adapter reads as a lookup's start, at the tick a file was written in.
+namespace {
+bool g_holdCoarse = false;
+struct timespec g_coarse;
+}  // namespace
+
+extern "C" int __real_clock_gettime(clockid_t clock, struct timespec *t);
+extern "C" int __wrap_clock_gettime(clockid_t clock, struct timespec *t) {
+  if (clock == CLOCK_REALTIME_COARSE && g_holdCoarse) {
+    *t = g_coarse;
+    return 0;
+  }
+  return __real_clock_gettime(clock, t);
 }
 
 namespace {
@@ -190,6 +207,80 @@ TEST(PropertiesTableOnDisk, AnotherInodeWithTheSameSizeAndTimesIsRead) {
   EXPECT_EQ(FindOnDisk(link.c_str(), "a"), "2");
   for (const std::string &p : {link, a, b}) unlink(p.c_str());
   rmdir(dir);
+}
+
+// The coarse clock reads `at` while it lives.
+class HeldCoarseClock {
+ public:
+  explicit HeldCoarseClock(const struct timespec &at) {
+    g_coarse = at;
+    g_holdCoarse = true;
+  }
+  ~HeldCoarseClock() { g_holdCoarse = false; }
+  HeldCoarseClock(const HeldCoarseClock &) = delete;
+  HeldCoarseClock &operator=(const HeldCoarseClock &) = delete;
+};
+
+struct stat StatOf(const char *path) {
+  struct stat st;
+  EXPECT_EQ(stat(path, &st), 0);
+  return st;
+}
+
+// The later of a file's two times plus `ns`: the tick it was written in, or
+// one that far after it.
+struct timespec AfterStamps(const struct stat &st, int64_t ns) {
+  const struct timespec &m = st.st_mtim, &c = st.st_ctim;
+  const bool ctimeLater = c.tv_sec > m.tv_sec || (c.tv_sec == m.tv_sec && c.tv_nsec > m.tv_nsec);
+  const int64_t at =
+      int64_t{(ctimeLater ? c : m).tv_sec} * 1000000000 + (ctimeLater ? c : m).tv_nsec + ns;
+  return {static_cast<time_t>(at / 1000000000), static_cast<long>(at % 1000000000)};
+}
+
+// A file written in the current tick can still change without its times
+// changing, so each lookup reads it again; once its times lie a step in the
+// past, its table answers.
+TEST(PropertiesTableOnDisk, FileWrittenInTheCurrentTickIsReadAgain) {
+  const struct {
+    const char *what;
+    int64_t clockAfterStampsNs;
+    unsigned long passes;  // of two lookups
+  } cases[] = {
+      {"clock in the write's tick", 0, 2},
+      {"clock two seconds on", 2000000000, 1},  // beyond any step
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    TempFile f("a=1\nb=2\n");
+    const HeldCoarseClock hold(AfterStamps(StatOf(f.path()), c.clockAfterStampsNs));
+    const unsigned long passes = PropertyFilePasses();
+    EXPECT_EQ(FindOnDisk(f.path(), "a"), "1");
+    EXPECT_EQ(FindOnDisk(f.path(), "b"), "2");
+    EXPECT_EQ(PropertyFilePasses(), passes + c.passes);
+  }
+}
+
+bool SameTimes(const struct stat &a, const struct stat &b) {
+  return a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec &&
+         a.st_ctim.tv_sec == b.st_ctim.tv_sec && a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
+}
+
+// A same-size rewrite in the tick of the first write, after a lookup in that
+// tick, leaves every time as it was: only the content tells.
+TEST(PropertiesTableOnDisk, SameSizeRewriteInTheSameTickIsRead) {
+  bool sameTick = false;
+  for (int i = 0; i < 100 && !sameTick; ++i) {
+    TempFile f("a=1\n");
+    const struct stat written = StatOf(f.path());
+    const HeldCoarseClock hold(AfterStamps(written, 0));
+    EXPECT_EQ(FindOnDisk(f.path(), "a"), "1");
+    f.Rewrite("a=2\n");
+    sameTick = SameTimes(StatOf(f.path()), written);
+    if (sameTick) {
+      EXPECT_EQ(FindOnDisk(f.path(), "a"), "2");
+    }
+  }
+  ASSERT_TRUE(sameTick) << "no rewrite kept its file's times";
 }
 
 }  // namespace
