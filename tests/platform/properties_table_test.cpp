@@ -13,15 +13,21 @@
 #include "platform/property_file_fixture.h"
 
 // The program is linked with --wrap=fstat: a test can have a file grow just
-// after the adapter has measured it.
+// after the adapter has measured it, or have the adapter see times of its
+// choice.
 namespace {
 std::string g_growPath;  // empty: fstat alone
 std::string g_growBy;
+const struct stat *g_timesOf = nullptr;  // nullptr: the file's own times
 }  // namespace
 
 extern "C" int __real_fstat(int fd, struct stat *st);
 extern "C" int __wrap_fstat(int fd, struct stat *st) {
   const int result = __real_fstat(fd, st);
+  if (g_timesOf != nullptr) {
+    st->st_mtim = g_timesOf->st_mtim;
+    st->st_ctim = g_timesOf->st_ctim;
+  }
   if (!g_growPath.empty()) {
     FILE *f = fopen(g_growPath.c_str(), "a");
     if (f != nullptr) {
@@ -209,78 +215,69 @@ TEST(PropertiesTableOnDisk, AnotherInodeWithTheSameSizeAndTimesIsRead) {
   rmdir(dir);
 }
 
-// The coarse clock reads `at` while it lives.
-class HeldCoarseClock {
- public:
-  explicit HeldCoarseClock(const struct timespec &at) {
-    g_coarse = at;
-    g_holdCoarse = true;
-  }
-  ~HeldCoarseClock() { g_holdCoarse = false; }
-  HeldCoarseClock(const HeldCoarseClock &) = delete;
-  HeldCoarseClock &operator=(const HeldCoarseClock &) = delete;
-};
-
 struct stat StatOf(const char *path) {
   struct stat st;
   EXPECT_EQ(stat(path, &st), 0);
   return st;
 }
 
-// The later of a file's two times plus `ns`: the tick it was written in, or
-// one that far after it.
-struct timespec AfterStamps(const struct stat &st, int64_t ns) {
-  const struct timespec &m = st.st_mtim, &c = st.st_ctim;
-  const bool ctimeLater = c.tv_sec > m.tv_sec || (c.tv_sec == m.tv_sec && c.tv_nsec > m.tv_nsec);
-  const int64_t at =
-      int64_t{(ctimeLater ? c : m).tv_sec} * 1000000000 + (ctimeLater ? c : m).tv_nsec + ns;
+// The later of the two times of `written` plus `ns`: the tick it was
+// written in, or one that far after it.
+struct timespec AfterStamps(const struct stat &written, int64_t ns) {
+  const struct timespec &m = written.st_mtim, &c = written.st_ctim;
+  const struct timespec &late =
+      c.tv_sec > m.tv_sec || (c.tv_sec == m.tv_sec && c.tv_nsec > m.tv_nsec) ? c : m;
+  const int64_t at = int64_t{late.tv_sec} * 1000000000 + late.tv_nsec + ns;
   return {static_cast<time_t>(at / 1000000000), static_cast<long>(at % 1000000000)};
 }
 
+// While it lives, the coarse clock reads `ns` after the times of `written`,
+// and the adapter sees those times on every file it measures, as a
+// filesystem that stamps with the coarse clock leaves them for every write
+// within one tick. (This host's kernel stamps a write finer once the times
+// were read, so a real rewrite would not keep them.)
+class HeldTick {
+ public:
+  HeldTick(const struct stat &written, int64_t ns) : written_(written) {
+    g_coarse = AfterStamps(written_, ns);
+    g_holdCoarse = true;
+    g_timesOf = &written_;
+  }
+  ~HeldTick() {
+    g_holdCoarse = false;
+    g_timesOf = nullptr;
+  }
+  HeldTick(const HeldTick &) = delete;
+  HeldTick &operator=(const HeldTick &) = delete;
+
+ private:
+  const struct stat written_;
+};
+
 // A file written in the current tick can still change without its times
-// changing, so each lookup reads it again; once its times lie a step in the
-// past, its table answers.
+// changing: it is not settled, and a same-size rewrite within the tick is
+// read, not answered from the old table. A tick later, the table answers for
+// times that did not change.
 TEST(PropertiesTableOnDisk, FileWrittenInTheCurrentTickIsReadAgain) {
   const struct {
     const char *what;
     int64_t clockAfterStampsNs;
-    unsigned long passes;  // of two lookups
+    const char *afterRewrite;
+    unsigned long passes;  // of the two lookups
   } cases[] = {
-      {"clock in the write's tick", 0, 2},
-      {"clock two seconds on", 2000000000, 1},  // beyond any step
+      {"clock in the write's tick", 0, "2", 2},
+      {"clock two seconds on", 2000000000, "1", 1},  // beyond any step
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.what);
-    TempFile f("a=1\nb=2\n");
-    const HeldCoarseClock hold(AfterStamps(StatOf(f.path()), c.clockAfterStampsNs));
+    TempFile f("a=1\n");
+    const HeldTick tick(StatOf(f.path()), c.clockAfterStampsNs);
     const unsigned long passes = PropertyFilePasses();
     EXPECT_EQ(FindOnDisk(f.path(), "a"), "1");
-    EXPECT_EQ(FindOnDisk(f.path(), "b"), "2");
+    f.Rewrite("a=2\n");
+    EXPECT_EQ(FindOnDisk(f.path(), "a"), c.afterRewrite);
     EXPECT_EQ(PropertyFilePasses(), passes + c.passes);
   }
-}
-
-bool SameTimes(const struct stat &a, const struct stat &b) {
-  return a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec &&
-         a.st_ctim.tv_sec == b.st_ctim.tv_sec && a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
-}
-
-// A same-size rewrite in the tick of the first write, after a lookup in that
-// tick, leaves every time as it was: only the content tells.
-TEST(PropertiesTableOnDisk, SameSizeRewriteInTheSameTickIsRead) {
-  bool sameTick = false;
-  for (int i = 0; i < 100 && !sameTick; ++i) {
-    TempFile f("a=1\n");
-    const struct stat written = StatOf(f.path());
-    const HeldCoarseClock hold(AfterStamps(written, 0));
-    EXPECT_EQ(FindOnDisk(f.path(), "a"), "1");
-    f.Rewrite("a=2\n");
-    sameTick = SameTimes(StatOf(f.path()), written);
-    if (sameTick) {
-      EXPECT_EQ(FindOnDisk(f.path(), "a"), "2");
-    }
-  }
-  ASSERT_TRUE(sameTick) << "no rewrite kept its file's times";
 }
 
 }  // namespace
