@@ -1,5 +1,5 @@
-// The Android-log funnel: each tag's name, the error priority, and lines cut
-// exactly where liblog cuts the lines it formats itself.
+// The Android-log funnel: each tag's name, the error priority, lines cut
+// exactly where liblog cuts the lines it formats itself, and errno kept.
 #include "outlets/android_log.h"
 
 #include <android/log.h>
@@ -61,8 +61,8 @@ void ThroughVaList(LogTag tag, const char *format, ...) {
 
 // The formatting and the log may both change errno, even when a line is
 // written: here the formatting fails on a wide character the C locale cannot
-// convert (EILSEQ) and the log's stand-in sets EBADF. Both forms give the
-// caller its own errno back.
+// convert (EILSEQ), and the log's stand-in sets EBADF (which this host's
+// liblog puts back itself). Both forms give the caller its own errno back.
 TEST_F(AndroidLogTest, BothFormsKeepTheCallersErrno) {
   const struct {
     const char *what;
