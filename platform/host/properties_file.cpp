@@ -245,6 +245,10 @@ bool FromTable(const char *key, char *value, bool *found) {
 }
 
 bool LookUp(const char *path, const char *key, char *value) {
+  // The coarse clock, which stamps files: a finer one runs ahead of the
+  // current tick's stamps and would call a file settled while a write in the
+  // same tick can still leave its times unchanged. Its one call here is the
+  // seam the tests hold it through (they link with --wrap=clock_gettime).
   struct timespec start;
   clock_gettime(CLOCK_REALTIME_COARSE, &start);
   // Non-blocking in case a FIFO took the file's place since it was checked.

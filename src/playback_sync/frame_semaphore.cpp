@@ -1,6 +1,5 @@
 // The frame semaphore: posted by the thread that has a frame ready, waited on
 // by the playback thread, which gives up after 300 ms.
-#include <errno.h>
 #include <semaphore.h>
 
 #include "playback_sync/deadline.h"
@@ -26,10 +25,8 @@ int sem_timedwait_videoplay(void) {
   const int result = sem_timedwait(&vt_playframe, &deadline);
   if (result == 0) return 0;
   // No retry, not even after EINTR: a late frame is skipped by the caller.
-  // The trace may write to the log; the caller still sees the wait's errno.
-  const int err = errno;
+  // The trace keeps errno: the caller sees the wait's.
   ZV_TRACE(16, "[RIVUDORazo]sem_timedwait_videoplay %d", int32_t{result});
-  errno = err;
   return -1;
 }
 

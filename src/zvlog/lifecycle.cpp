@@ -4,8 +4,8 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include "outlets/android_log.h"
 #include "zv_platform/properties.h"
-#include "zvlog/android_log.h"
 #include "zvlog/trace.h"
 #include "zvutils.h"
 

@@ -1,5 +1,5 @@
 // zvLogPrint: routes a finished text by library priority.
-#include "zvlog/android_log.h"
+#include "outlets/android_log.h"
 #include "zvutils.h"
 
 namespace {

@@ -14,6 +14,7 @@
 // values (it formats nothing here); the Android log gets the text formatted
 // with the values at their own widths. The text is checked against the
 // values at compile time, as the Android-log funnel declares its format.
+// Both outputs keep errno, so a trace leaves it as it found it.
 //
 // Lock order: the send takes log_write_mutex around the id calls and the
 // send only, and it is always the innermost lock. Never trace while holding it.
@@ -22,8 +23,8 @@
 
 #include <stdint.h>
 
-#include "zvDiagLog/diag_service.h"
-#include "zvlog/android_log.h"
+#include "outlets/android_log.h"
+#include "outlets/diag_service.h"
 #include "zvutils.h"
 
 namespace zv {

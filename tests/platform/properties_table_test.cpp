@@ -5,6 +5,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <time.h>
 
 #include <string>
 
@@ -12,15 +13,21 @@
 #include "platform/property_file_fixture.h"
 
 // The program is linked with --wrap=fstat: a test can have a file grow just
-// after the adapter has measured it.
+// after the adapter has measured it, or have the adapter see times of its
+// choice.
 namespace {
 std::string g_growPath;  // empty: fstat alone
 std::string g_growBy;
+const struct stat *g_timesOf = nullptr;  // nullptr: the file's own times
 }  // namespace
 
 extern "C" int __real_fstat(int fd, struct stat *st);
 extern "C" int __wrap_fstat(int fd, struct stat *st) {
   const int result = __real_fstat(fd, st);
+  if (g_timesOf != nullptr) {
+    st->st_mtim = g_timesOf->st_mtim;
+    st->st_ctim = g_timesOf->st_ctim;
+  }
   if (!g_growPath.empty()) {
     FILE *f = fopen(g_growPath.c_str(), "a");
     if (f != nullptr) {
@@ -30,6 +37,22 @@ extern "C" int __wrap_fstat(int fd, struct stat *st) {
     g_growPath.clear();
   }
   return result;
+}
+
+// ... and with --wrap=clock_gettime: a test can hold the coarse clock, which
+// the adapter reads as a lookup's start, at the tick a file was written in.
+namespace {
+bool g_holdCoarse = false;
+struct timespec g_coarse;
+}  // namespace
+
+extern "C" int __real_clock_gettime(clockid_t clock, struct timespec *t);
+extern "C" int __wrap_clock_gettime(clockid_t clock, struct timespec *t) {
+  if (clock == CLOCK_REALTIME_COARSE && g_holdCoarse) {
+    *t = g_coarse;
+    return 0;
+  }
+  return __real_clock_gettime(clock, t);
 }
 
 namespace {
@@ -190,6 +213,71 @@ TEST(PropertiesTableOnDisk, AnotherInodeWithTheSameSizeAndTimesIsRead) {
   EXPECT_EQ(FindOnDisk(link.c_str(), "a"), "2");
   for (const std::string &p : {link, a, b}) unlink(p.c_str());
   rmdir(dir);
+}
+
+struct stat StatOf(const char *path) {
+  struct stat st;
+  EXPECT_EQ(stat(path, &st), 0);
+  return st;
+}
+
+// The later of the two times of `written` plus `ns`: the tick it was
+// written in, or one that far after it.
+struct timespec AfterStamps(const struct stat &written, int64_t ns) {
+  const struct timespec &m = written.st_mtim, &c = written.st_ctim;
+  const struct timespec &late =
+      c.tv_sec > m.tv_sec || (c.tv_sec == m.tv_sec && c.tv_nsec > m.tv_nsec) ? c : m;
+  const int64_t at = int64_t{late.tv_sec} * 1000000000 + late.tv_nsec + ns;
+  return {static_cast<time_t>(at / 1000000000), static_cast<long>(at % 1000000000)};
+}
+
+// While it lives, the coarse clock reads `ns` after the times of `written`,
+// and the adapter sees those times on every file it measures, as a
+// filesystem that stamps with the coarse clock leaves them for every write
+// within one tick. (This host's kernel stamps a write finer once the times
+// were read, so a real rewrite would not keep them.)
+class HeldTick {
+ public:
+  HeldTick(const struct stat &written, int64_t ns) : written_(written) {
+    g_coarse = AfterStamps(written_, ns);
+    g_holdCoarse = true;
+    g_timesOf = &written_;
+  }
+  ~HeldTick() {
+    g_holdCoarse = false;
+    g_timesOf = nullptr;
+  }
+  HeldTick(const HeldTick &) = delete;
+  HeldTick &operator=(const HeldTick &) = delete;
+
+ private:
+  const struct stat written_;
+};
+
+// A file written in the current tick can still change without its times
+// changing: it is not settled, and a same-size rewrite within the tick is
+// read, not answered from the old table. A tick later, the table answers for
+// times that did not change.
+TEST(PropertiesTableOnDisk, FileWrittenInTheCurrentTickIsReadAgain) {
+  const struct {
+    const char *what;
+    int64_t clockAfterStampsNs;
+    const char *afterRewrite;
+    unsigned long passes;  // of the two lookups
+  } cases[] = {
+      {"clock in the write's tick", 0, "2", 2},
+      {"clock two seconds on", 2000000000, "1", 1},  // beyond any step
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    TempFile f("a=1\n");
+    const HeldTick tick(StatOf(f.path()), c.clockAfterStampsNs);
+    const unsigned long passes = PropertyFilePasses();
+    EXPECT_EQ(FindOnDisk(f.path(), "a"), "1");
+    f.Rewrite("a=2\n");
+    EXPECT_EQ(FindOnDisk(f.path(), "a"), c.afterRewrite);
+    EXPECT_EQ(PropertyFilePasses(), passes + c.passes);
+  }
 }
 
 }  // namespace

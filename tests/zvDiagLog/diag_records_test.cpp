@@ -120,7 +120,7 @@ TEST_F(DiagRecordsTest, EveryRecordNamesTheFileAndLineOfItsSend) {
     if (format == "%s") {
       // The channel's prints.
       EXPECT_EQ(file, "src/zvDiagLog/diag_channel.cpp");
-      EXPECT_NE(line.find("msg_sprintf(ZV_DIAG_RECORD("), std::string::npos);
+      EXPECT_NE(line.find("SendText(ZV_DIAG_RECORD("), std::string::npos);
       EXPECT_NE(line.find(desc->mask == 8 ? "kMaskError" : "kMaskPrint"), std::string::npos);
     } else if (desc->mask == 8) {
       // The initialisation report.

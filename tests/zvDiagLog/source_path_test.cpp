@@ -3,7 +3,7 @@
 #include <string>
 
 #include "fakes/library_fixture.h"
-#include "zvDiagLog/diag_service.h"
+#include "outlets/diag_service.h"
 
 namespace diag_test {
 void TraceUnderNestedSrc();  // nested_src_trace.cpp

@@ -1,8 +1,10 @@
-// The Android-log funnel: each tag's name, the error priority, and lines cut
-// exactly where liblog cuts the lines it formats itself.
-#include "zvlog/android_log.h"
+// The Android-log funnel: each tag's name, the error priority, lines cut
+// exactly where liblog cuts the lines it formats itself, and errno kept.
+#include "outlets/android_log.h"
 
 #include <android/log.h>
+#include <errno.h>
+#include <stdarg.h>
 
 #include "fakes/library_fixture.h"
 
@@ -47,6 +49,44 @@ TEST_F(AndroidLogTest, LongLinesAreCutAsTheAndroidLogCutsItsOwn) {
   }
   // The premise: liblog does cut the longest of them.
   EXPECT_LT(fake::LogLines()[1].message.size(), 5000u);
+}
+
+void ThroughVaList(LogTag tag, const char *format, ...) __attribute__((format(printf, 2, 3)));
+void ThroughVaList(LogTag tag, const char *format, ...) {
+  va_list args;
+  va_start(args, format);
+  zv::AndroidLogV(tag, format, args);
+  va_end(args);
+}
+
+// The formatting and the log may both change errno, even when a line is
+// written: here the formatting fails on a wide character the C locale cannot
+// convert (EILSEQ), and the log's stand-in sets EBADF (which this host's
+// liblog puts back itself). Both forms give the caller its own errno back.
+TEST_F(AndroidLogTest, BothFormsKeepTheCallersErrno) {
+  const struct {
+    const char *what;
+    void (*write)(LogTag, const char *, ...);
+  } forms[] = {{"variadic", AndroidLog}, {"va_list", ThroughVaList}};
+  for (const auto &f : forms) {
+    SCOPED_TRACE(f.what);
+    fake::Reset();
+    fake::SetErrnoAfterEveryCall(EBADF);
+    errno = ETIMEDOUT;
+    f.write(LogTag::kRouting, "%s %ls", "kept", L"\u00e9");
+    EXPECT_EQ(errno, ETIMEDOUT);
+    const auto lines = fake::LogLines();
+    ASSERT_EQ(lines.size(), 1u);  // the premise: the log was written
+    EXPECT_EQ(lines[0].tag, "ZARer");
+  }
+  // The va_list form writes what the variadic one writes.
+  fake::Reset();
+  AndroidLog(LogTag::kTrace, "%s %d %lu", "text", -7, 18446744073709551615ul);
+  ThroughVaList(LogTag::kTrace, "%s %d %lu", "text", -7, 18446744073709551615ul);
+  const auto lines = fake::LogLines();
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[1].tag, lines[0].tag);
+  EXPECT_EQ(lines[1].message, lines[0].message);
 }
 
 }  // namespace

@@ -1,8 +1,9 @@
-#include "zvlog/android_log.h"
+#include "outlets/android_log.h"
 
 #include <android/log.h>
-#include <stdarg.h>
 #include <stdio.h>
+
+#include "outlets/errno_kept.h"
 
 namespace zv {
 namespace {
@@ -25,13 +26,19 @@ const char *TagText(LogTag tag) {
 
 }  // namespace
 
-void AndroidLog(LogTag tag, const char *format, ...) {
+void AndroidLogV(LogTag tag, const char *format, va_list args) {
+  // Both the formatting and the log may set errno.
+  const ErrnoKept kept;
   char line[kLineBytes];
+  vsnprintf(line, sizeof line, format, args);
+  __android_log_print(ANDROID_LOG_ERROR, TagText(tag), "%s", line);
+}
+
+void AndroidLog(LogTag tag, const char *format, ...) {
   va_list args;
   va_start(args, format);
-  vsnprintf(line, sizeof line, format, args);
+  AndroidLogV(tag, format, args);
   va_end(args);
-  __android_log_print(ANDROID_LOG_ERROR, TagText(tag), "%s", line);
 }
 
 }  // namespace zv

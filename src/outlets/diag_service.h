@@ -1,9 +1,9 @@
 // The library's one way to the diagnostic service. Every call into the
-// service's client library is made in this folder; the rest of the library
-// defines its records where it sends them (ZV_DIAG_RECORD) and hands them to
-// the functions below.
-#ifndef ZV_SRC_ZVDIAGLOG_DIAG_SERVICE_H
-#define ZV_SRC_ZVDIAGLOG_DIAG_SERVICE_H
+// service's client library is made here; the rest of the library defines its
+// records where it sends them (ZV_DIAG_RECORD) and hands them to the
+// functions below. The sends keep errno, as the Android-log funnel does.
+#ifndef ZV_SRC_OUTLETS_DIAG_SERVICE_H
+#define ZV_SRC_OUTLETS_DIAG_SERVICE_H
 
 #include <stddef.h>
 #include <stdint.h>
@@ -48,6 +48,17 @@ void SendIds(const DiagMsgDesc *record, uint32_t pid, uint32_t tid, uint32_t val
 void SendWide(const DiagMsgDesc *record, int64_t pid, int64_t tid, int64_t a, int64_t b);
 // msg_sprintf of a record whose format takes four integers, each 64-bit.
 void SendFormatted(const DiagMsgDesc *record, int64_t pid, int64_t tid, int64_t a, int64_t b);
+// msg_sprintf of a record whose format is "%s".
+void SendText(const DiagMsgDesc *record, const char *text);
+// A log packet: the service's 12-byte header, then `length` bytes of `data`
+// (none read when it is 0). Dropped when the service has no buffer, or when
+// the total would not fit in 32 bits.
+void SendPacket(uint32_t code, const void *data, uint32_t length);
+
+// Registration and its end: the service's result, errno left as the service
+// left it, since a refusal is explained there.
+int Register();    // Diag_LSM_Init
+int Deregister();  // Diag_LSM_DeInit
 
 }  // namespace diag
 }  // namespace zv
@@ -65,4 +76,4 @@ void SendFormatted(const DiagMsgDesc *record, int64_t pid, int64_t tid, int64_t 
     return &kZvRecord;                                                                          \
   }())
 
-#endif  // ZV_SRC_ZVDIAGLOG_DIAG_SERVICE_H
+#endif  // ZV_SRC_OUTLETS_DIAG_SERVICE_H
