@@ -22,7 +22,7 @@ skip_reason() {
     !out { if ($0 == "Output:") { out = 1; getline }; next }
     $0 == "<end of output>" { exit }
     / Skipped$/ { gtest = 1; msg = ""; take = 1; next }
-    take && $0 == "" { take = 0 }
+    take && ($0 == "" || /^\[/) { take = 0 }
     take || (!gtest && $0 != "") { msg = msg (msg == "" ? "" : "; ") $0 }
     END { print msg }' build/default/Testing/Temporary/LastTest.log
 }
