@@ -2,17 +2,22 @@
 # Installs the build into a temporary prefix and uses it as someone outside
 # the project would: runs the installed tools, and builds and runs the C
 # consumer (pkg-config) and the C++ consumer (CMake package) against it.
+# It installs from a build folder of its own for each user (no tests): the
+# README's `sudo cmake --install build/default` leaves build/default's
+# install manifest to root, which another user's install must rewrite.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 # The build presets leave the parallelism to this variable.
 export CMAKE_BUILD_PARALLEL_LEVEL="${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}"
 scripts/install-deps.sh
-cmake --preset default >/dev/null
-cmake --build --preset default >/dev/null
+build=build/package-$(id -un)
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZV_WERROR=ON -DZV_BUILD_TESTS=OFF \
+  -DZV_BUILD_EXAMPLES=OFF >/dev/null
+cmake --build "$build" >/dev/null
 
 prefix=$(mktemp -d /tmp/zvutils-prefix.XXXXXX)
 trap 'rm -rf "$prefix"' EXIT
-cmake --install build/default --prefix "$prefix" >/dev/null
+cmake --install "$build" --prefix "$prefix" >/dev/null
 echo "check-package: installed into $prefix"
 
 # No loader path set: the installed files find each other and liblog through

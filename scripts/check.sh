@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The checks beyond the README's test command:
 #   aarch64        the library, host adapters and whole suite cross-built for
-#                  the target processor, run under qemu-user (preset)
+#                  the target processor, run under qemu-user (preset); and the
+#                  level each emulated Arm core must get, alone and under
+#                  ZVUTILS_ISA caps (qemu-aarch64 -cpu cortex-a53, ...)
 #   asan           the whole suite under AddressSanitizer + UBSan (preset)
 #   tsan           the concurrency tests under ThreadSanitizer (preset)
 #   gcc-release, gcc-debug, gcc-minsizerel, clang-release
@@ -18,6 +20,10 @@
 #                  and the level each emulated model must get, alone and
 #                  under ZVUTILS_ISA caps (qemu runs AVX2 code on any model,
 #                  so only the level shows a wrong CPU test there)
+#   generic        the generic family (level c only) configured on this
+#                  host (-DZV_ROTATION_ARCH=generic), its rotation programs
+#                  built with no warning and run: the unit tests, the libyuv
+#                  oracle, the fuzz replay and the level chosen
 #   scripts/check.sh [CHECK...]      (default: all of them)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -74,31 +80,72 @@ x86_cpus() {
       fuzz/corpus/frame_rotation fuzz/regressions/frame_rotation
   done
   # model:level, as each model's CPUID reports it (qemu 7.2): qemu64 has SSE3
-  # but no SSSE3, Sandy Bridge AVX (saved by the OS) but no AVX2. A cap
-  # gives the lower of it and the model's level; a name of no x86-64 level
-  # is ignored.
-  local levels=(c sse2 ssse3 avx2) model level cap want k
-  for model in qemu64:sse2 core2duo:ssse3 Nehalem:ssse3 SandyBridge:ssse3 Haswell:avx2; do
+  # but no SSSE3, Sandy Bridge AVX (saved by the OS) but no AVX2.
+  emulated_levels qemu-x86_64 build/default "qemu64:sse2 core2duo:ssse3 Nehalem:ssse3 \
+    SandyBridge:ssse3 Haswell:avx2" AVX2
+}
+
+# emulated_levels QEMU BUILD "MODEL:LEVEL..." NAME...: each emulated model
+# runs BUILD's rotation_level and must choose its LEVEL, alone and under a
+# ZVUTILS_ISA cap at each of the build's levels (`rotation_level --list`),
+# which gives the lower of the two, and at each NAME, which is no level and
+# is ignored. qemu's notes on CPUID
+# bits its translator lacks are left out.
+emulated_levels() {
+  local qemu=$1 program=$2/tests/frame_rotation/rotation_level models=$3
+  shift 3
+  local levels model level cap want k
+  mapfile -t levels < <("$qemu" "$program" --list)
+  for model in $models; do
     level=${model#*:} model=${model%:*}
-    for cap in "" "${levels[@]}" neon AVX2; do
+    for cap in "" "${levels[@]}" "$@"; do
       want=$level
       for k in "${levels[@]}"; do
         [ "$k" = "$level" ] && break
         [ "$k" = "$cap" ] && want=$cap && break
       done
-      echo "-- qemu-x86_64 -cpu $model rotation_level${cap:+, ZVUTILS_ISA=$cap}: $want"
-      x86_level "$model" "$cap" "$want"
+      local envs=(-u ZVUTILS_ISA)
+      [ -n "$cap" ] && envs=("ZVUTILS_ISA=$cap")
+      echo "-- $qemu -cpu $model rotation_level${cap:+, ZVUTILS_ISA=$cap}: $want"
+      env "${envs[@]}" "$qemu" -cpu "$model" "$program" "$want" \
+        2> >(grep -v "TCG doesn't support requested feature" >&2) >/dev/null
     done
   done
 }
 
-# Emulated model $1 under ZVUTILS_ISA=$2 (unset if empty) chooses level $3.
-# qemu's notes on CPUID bits its translator lacks are left out.
-x86_level() {
-  local envs=(-u ZVUTILS_ISA)
-  [ -n "$2" ] && envs=("ZVUTILS_ISA=$2")
-  env "${envs[@]}" qemu-x86_64 -cpu "$1" build/default/tests/frame_rotation/rotation_level "$3" \
-    2> >(grep -v "TCG doesn't support requested feature" >&2) >/dev/null
+# The generic family on this host: only the programs it checks are built
+# (the rest of the suite does not depend on the family), each level but c
+# absent, so whatever they run, they run at level c.
+generic() {
+  local dir=build/generic log=build/generic/build.log programs exe
+  programs=(frame_rotation_tests rotation_level fuzz_frame_rotation_replay)
+  mkdir -p "$dir"
+  if ! cmake -S . -B "$dir" -DZV_ROTATION_ARCH=generic -DZV_WERROR=ON >"$log" 2>&1; then
+    tail -40 "$log"
+    echo "check generic: the configure failed (log $log)"
+    return 1
+  fi
+  # The oracle where libyuv was found.
+  cmake --build "$dir" --target help | grep frame_rotation_libyuv_tests >/dev/null &&
+    programs+=(frame_rotation_libyuv_tests)
+  if ! cmake --build "$dir" --target "${programs[@]}" >>"$log" 2>&1; then
+    tail -40 "$log"
+    echo "check generic: the build failed (log $log)"
+    return 1
+  fi
+  if grep -Ei "warning:|cmake warning" "$log"; then
+    echo "check generic: the build warned (log $log)"
+    return 1
+  fi
+  [ "$("$dir"/tests/frame_rotation/rotation_level --list)" = c ]
+  env -u ZVUTILS_ISA "$dir"/tests/frame_rotation/rotation_level c >/dev/null
+  for exe in frame_rotation_tests frame_rotation_libyuv_tests; do
+    [ -x "$dir/tests/frame_rotation/$exe" ] || continue
+    echo "-- $exe"
+    env -u ZVUTILS_ISA "$dir/tests/frame_rotation/$exe" --gtest_brief=1
+  done
+  echo "-- fuzz_frame_rotation_replay"
+  "$dir"/fuzz/fuzz_frame_rotation_replay fuzz/corpus/frame_rotation fuzz/regressions/frame_rotation
 }
 
 # Only the rotation test program: the library's other code has no pointer
@@ -112,7 +159,7 @@ clang_ubsan() {
 }
 
 checks=("$@")
-[ ${#checks[@]} -eq 0 ] && checks=(aarch64 asan tsan matrix x86-cpus clang-ubsan)
+[ ${#checks[@]} -eq 0 ] && checks=(aarch64 asan tsan matrix x86-cpus generic clang-ubsan)
 expanded=()
 for c in "${checks[@]}"; do
   case "$c" in
@@ -128,12 +175,18 @@ for c in "${expanded[@]}"; do
       cmake --preset "$c" >/dev/null
       cmake --build --preset "$c" >/dev/null
       ctest --preset "$c"
+      # Every core has NEON; qemu's default one (max) also has SVE2.
+      if [ "$c" = aarch64 ]; then
+        emulated_levels qemu-aarch64 build/aarch64 \
+          "cortex-a53:neon cortex-a76:neon neoverse-n1:neon max:neon" NEON
+      fi
       ;;
     gcc-release) plain_build "$c" Release gcc g++ ;;
     gcc-debug) plain_build "$c" Debug gcc g++ ;;
     gcc-minsizerel) plain_build "$c" MinSizeRel gcc g++ ;;
     clang-release) plain_build "$c" Release clang-14 clang++-14 ;;
     x86-cpus) x86_cpus ;;
+    generic) generic ;;
     clang-ubsan) clang_ubsan ;;
     *)
       echo "check.sh: unknown check '$c'" >&2

@@ -4,8 +4,9 @@
 // Each level has one table of the nine per-angle functions, filled from
 // that level's kernels. The levels are c (the reference twins themselves,
 // on every processor) and the rows of the level list of the processor
-// family the build targets: x86/levels.h, arm/levels.h (generic/ has none;
-// sources.cmake compiles the same family's folder). The processor's
+// family the build chose (ZV_ROTATION_ARCH in sources.cmake, which compiles
+// that family's folder and names its levels.h as ZV_ROTATION_LEVELS_H):
+// x86/levels.h, arm/levels.h, generic/levels.h (no rows). The processor's
 // features pick the level once, on first use; ZVUTILS_ISA caps it for the
 // process (read once, an unknown value is ignored). Every level gives
 // exactly the bytes of the reference.
@@ -18,13 +19,7 @@
 #include <stddef.h>
 #include <stdint.h>
 
-#if defined(__x86_64__)
-#include "frame_rotation/x86/levels.h"
-#elif defined(__aarch64__)
-#include "frame_rotation/arm/levels.h"
-#else
-#include "frame_rotation/generic/levels.h"
-#endif
+#include ZV_ROTATION_LEVELS_H
 #include "zvutils.h"
 
 namespace zv {

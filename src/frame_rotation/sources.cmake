@@ -17,13 +17,25 @@ function(zv_rotation_level file)
   endif()
 endfunction()
 
-# The kernels of the target's processor family, from its folder (x86/,
-# arm/; generic/ has none): its processor test, level list and level files.
+# The processor family whose kernels the build has, decided here only: its
+# folder (x86/, arm/; generic/ has none) gives the processor test, the level
+# list and the level files. generic builds level c alone, on any processor.
 if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64)$")
-  set(ZV_ROTATION_ARCH x86)
+  set(zv_rotation_arch_target x86)
 elseif(CMAKE_SYSTEM_PROCESSOR MATCHES "^(aarch64|arm64|ARM64)$")
-  set(ZV_ROTATION_ARCH arm)
+  set(zv_rotation_arch_target arm)
 else()
-  set(ZV_ROTATION_ARCH generic)
+  set(zv_rotation_arch_target generic)
+endif()
+set(ZV_ROTATION_ARCH ${zv_rotation_arch_target} CACHE STRING
+  "Rotation kernels: x86, arm or generic (level c only); default from CMAKE_SYSTEM_PROCESSOR")
+set_property(CACHE ZV_ROTATION_ARCH PROPERTY STRINGS x86 arm generic)
+if(NOT ZV_ROTATION_ARCH STREQUAL "generic" AND NOT ZV_ROTATION_ARCH STREQUAL zv_rotation_arch_target)
+  message(FATAL_ERROR "ZV_ROTATION_ARCH=${ZV_ROTATION_ARCH}: the target processor is "
+    "${CMAKE_SYSTEM_PROCESSOR}, whose family is ${zv_rotation_arch_target} (or generic)")
 endif()
 include(${CMAKE_CURRENT_LIST_DIR}/${ZV_ROTATION_ARCH}/sources.cmake)
+# The family's level list, the one header dispatch.h takes the levels from;
+# the tests read its names too.
+set(ZV_ROTATION_LEVELS_FILE ${CMAKE_CURRENT_LIST_DIR}/${ZV_ROTATION_ARCH}/levels.h)
+set(ZV_ROTATION_DEFINITIONS "ZV_ROTATION_LEVELS_H=\"frame_rotation/${ZV_ROTATION_ARCH}/levels.h\"")

@@ -1,16 +1,32 @@
 // The x86-64 kernel levels above c, lowest first: the one list that the
 // dispatch, the tests, the benchmark and its ratio reporter read (through
-// dispatch.h). A row is X(Name, "name", needs): the level is Level::kName,
-// ZVUTILS_ISA spells it "name", it runs where the processor has every
-// feature in `needs` (cpu_features.h), and its table is kTableName.
+// dispatch.h; the level names also reach the tests' CMake and
+// scripts/check.sh from here, the latter through `rotation_level --list`).
+// A row is X(Name, "name", needs): the level is Level::kName, ZVUTILS_ISA
+// spells it "name", it runs where the processor has every feature in
+// `needs` (cpu_features.h), and its table is kTableName.
 //
-// Adding a level (say avx512):
-//   1. x86/isa_avx512.cpp: its kernels and
-//      `const Table kTableAvx512 = MakeTable<...>(Level::kAvx512);`
+// Adding a level (say avx512, above avx2) touches these files:
+//   1. x86/isa_avx512.cpp: its kernel set and
+//      `const Table kTableAvx512 = MakeTable<Avx512>(Level::kAvx512);`.
+//      Kernels come from headers in the unnamed namespace (fast_paths.h
+//      says why), so that two level files can build them with their own
+//      flags: kernels_128.h (sse2, ssse3; its byte orders from
+//      order_ssse3.h) and kernels_256.h (avx2). A level that falls back to
+//      avx2's kernels derives from them, `struct Avx512 : Avx2 {...}`, and
+//      replaces only the kernels it improves; kernels of its own that a
+//      later level will fall back to go in a header of their own likewise;
 //   2. one row here, above the levels it outruns:
-//      X(Avx512, "avx512", <avx2's needs> | kAvx512bw)
-//      (a feature nothing reads yet also gets its bit in cpu_features.*);
-//   3. one line in x86/sources.cmake: the file and its -m flags.
+//      X(Avx512, "avx512", <avx2's needs> | x86::kAvx512bw);
+//   3. for a feature nothing reads yet: its bit in x86/cpu_features.h, its
+//      decoding in x86/cpu_features.cpp, and its row in
+//      ZV_ROTATION_LIBYUV_FLAGS below (dispatch.cpp fails to build without);
+//   4. one line in x86/sources.cmake: the file and its -m flags;
+//   5. tests/frame_rotation/x86/levels_test.cpp: processors with the new
+//      feature and with each of the level's needs missing, and its name in
+//      the test of the names;
+//   6. scripts/check.sh (x86-cpus): the level of an emulated model that has
+//      the feature, where qemu has one.
 #ifndef ZV_SRC_FRAME_ROTATION_X86_LEVELS_H
 #define ZV_SRC_FRAME_ROTATION_X86_LEVELS_H
 
@@ -22,6 +38,24 @@
   X(Ssse3, "ssse3", x86::kSse2 | x86::kSse3 | x86::kSsse3)                             \
   X(Avx2,  "avx2",  x86::kSse2 | x86::kSse3 | x86::kSsse3 | x86::kSse41 | x86::kSse42 | \
                     x86::kAvx | x86::kAvx2)
+// clang-format on
+
+// The libyuv CPU flags each feature admits, for the benchmark's runs that
+// hold libyuv to one of our levels (bench/bench_levels.cpp): a level admits
+// the flags of every feature it needs. A row is X(feature, flags); only the
+// benchmark, which links libyuv, reads the flags. ERMS (rep movsb) is no
+// vector level: glibc's memcpy, which our copies call, uses it at every
+// level, so libyuv may too. FMA3 and F16C come with AVX2 on every
+// processor that has it. libyuv has no SSE3 flag.
+// clang-format off
+#define ZV_ROTATION_LIBYUV_FLAGS(X)                                                     \
+  X(x86::kSse2,  libyuv::kCpuHasX86 | libyuv::kCpuHasSSE2 | libyuv::kCpuHasERMS)        \
+  X(x86::kSse3,  0)                                                                     \
+  X(x86::kSsse3, libyuv::kCpuHasSSSE3)                                                  \
+  X(x86::kSse41, libyuv::kCpuHasSSE41)                                                  \
+  X(x86::kSse42, libyuv::kCpuHasSSE42)                                                  \
+  X(x86::kAvx,   libyuv::kCpuHasAVX)                                                    \
+  X(x86::kAvx2,  libyuv::kCpuHasAVX2 | libyuv::kCpuHasFMA3 | libyuv::kCpuHasF16C)
 // clang-format on
 
 #endif  // ZV_SRC_FRAME_ROTATION_X86_LEVELS_H

@@ -40,6 +40,9 @@ const Case kCases[] = {
     {"AVX2 bit in a leaf past the last", {6, kSandyBridge, kSse2, kAvx2, kXmmYmm}, "ssse3"},
     {"AVX2 without AVX", {13, kSandyBridge & ~kAvx, kSse2, kAvx2, kXmmYmm}, "ssse3"},
     {"AVX2 without SSE4.2", {13, kSandyBridge & ~kSse42, kSse2, kAvx2, kXmmYmm}, "ssse3"},
+    {"AVX2 without SSE4.1", {13, kSandyBridge & ~kSse41, kSse2, kAvx2, kXmmYmm}, "ssse3"},
+    {"AVX2 without SSSE3", {13, kSandyBridge & ~kSsse3, kSse2, kAvx2, kXmmYmm}, "sse2"},
+    {"AVX2 without SSE3", {13, kSandyBridge & ~kSse3, kSse2, kAvx2, kXmmYmm}, "sse2"},
 };
 
 TEST(X86KernelLevels, EachProcessorGetsTheLevelItsFeaturesAllow) {
@@ -47,6 +50,20 @@ TEST(X86KernelLevels, EachProcessorGetsTheLevelItsFeaturesAllow) {
     SCOPED_TRACE(c.processor);
     rotation_test::ExpectChoice(zv::rot::x86::FeaturesOf(c.words), c.want);
   }
+}
+
+// This processor's words, read by our CPUID and XGETBV, against the
+// compiler's own reading of the same processor (which also asks whether
+// the OS saves the YMM registers): a wrong leaf, subleaf or register half
+// shows here on the machine that runs the suite.
+TEST(X86KernelLevels, ThisProcessorGetsTheLevelTheCompilerSees) {
+  __builtin_cpu_init();
+  const char *want = __builtin_cpu_supports("avx2")    ? "avx2"
+                     : __builtin_cpu_supports("ssse3") ? "ssse3"
+                     : __builtin_cpu_supports("sse2")  ? "sse2"
+                                                       : "c";
+  EXPECT_STREQ(zv::rot::LevelName(zv::rot::ChooseLevel(zv::rot::ProcessorFeatures(), nullptr)),
+               want);
 }
 
 TEST(X86KernelLevels, CapsAreTheLevelNamesInLowerCase) {
