@@ -2,7 +2,8 @@
 # zvctllog --follow as a person uses it, in tables of cases: records appended
 # to a file while it runs, a record arriving in two pieces, a --pid filter,
 # SIGINT or SIGTERM to end it; the file truncated under it; the output's
-# reader going away; then a piped input that closes. Every wait is for an
+# reader going away, also from a piped or terminal input held open; then a
+# piped input that closes. Every wait is for an
 # observable event, with a deadline of 20 s.
 #
 # Usage: follow.sh ZVCTLLOG RECORDS.BIN WORKDIR [EMULATOR...]
@@ -150,6 +151,35 @@ for case in "${cases[@]}"; do
     [ ! -s err.txt ] || fail "stderr not empty"
   fi
 done
+
+# A piped or terminal input that stays open and silent (a FIFO held open
+# here, read directly or through a terminal that script(1) makes): the run
+# still ends when the output's reader goes, by SIGPIPE.
+cat > held.sh <<'EOS'
+timeout 20 "$@" -f --csv 2> err.txt | head -n 1 > out.csv
+echo "${PIPESTATUS[0]}" > status.txt
+EOS
+rm -f hold
+mkfifo hold
+exec 3<> hold
+for input in pipe terminal; do
+  case=held_$input pid=
+  rm -f out.csv err.txt status.txt
+  if [ "$input" = pipe ]; then
+    bash held.sh "${launch[@]}" < hold
+  elif command -v script > /dev/null; then
+    script -qec "bash held.sh $(printf '%q ' "${launch[@]}")" /dev/null < hold > /dev/null
+  else
+    echo "skipped ($case): script(1) is not installed"
+    continue
+  fi
+  status=$(cat status.txt)
+  [ "$status" -ne 124 ] || fail "still running 20 s after its reader had gone"
+  [ "$status" -eq 141 ] || fail "exit status $status, expected 141"
+  header | cmp -s - out.csv || fail "the reader did not get the header line"
+  [ ! -s err.txt ] || fail "stderr not empty"
+done
+exec 3>&-
 
 # A pipe: follow ends when the writer closes it, printing every record, and
 # a record cut short at the close is reported as without --follow.
