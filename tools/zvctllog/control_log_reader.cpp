@@ -18,7 +18,7 @@ uint32_t Le32(const uint8_t *p) {
 // True when the file holds `size` bytes equal to `want` at `at`; false with
 // errno 0 when it does not, or with errno when it cannot be read.
 bool Holds(int fd, uint64_t at, const uint8_t *want, size_t size) {
-  uint8_t now[2 * kRecordBytes];
+  uint8_t now[2 * kRecordBytes] = {};
   size_t got = 0;
   while (got < size) {
     const ssize_t n = pread(fd, now + got, size - got, static_cast<off_t>(at + got));
@@ -83,14 +83,16 @@ FileCheck RecordReader::Check() const {
   if (fstat(fd_, &st) != 0) return FileCheck::kError;
   const uint64_t read = readOffset();
   if (static_cast<uint64_t>(st.st_size) < read) return FileCheck::kChanged;
-  // The last whole record and the partial one after it, as one run of
-  // bytes; the first record unless that run holds it.
+  // The last whole record and what follows it up to `read` (the partial
+  // record held, once Next() has found no whole one), as one run of bytes;
+  // the first record unless that run holds it.
   uint8_t held[2 * kRecordBytes];
   const size_t lastSize = offset_ >= kRecordBytes ? kRecordBytes : 0;
-  memcpy(held, last_, lastSize);
-  memcpy(held + lastSize, partial(), partialSize());
   const uint64_t from = offset_ - lastSize;
-  bool same = Holds(fd_, from, held, static_cast<size_t>(read - from));
+  const size_t size = static_cast<size_t>(read - from < sizeof held ? read - from : sizeof held);
+  memcpy(held, last_, lastSize);
+  memcpy(held + lastSize, partial(), size - lastSize);
+  bool same = Holds(fd_, from, held, size);
   if (same && from > 0) same = Holds(fd_, 0, first_, kRecordBytes);
   if (same) return FileCheck::kSame;
   return errno == 0 ? FileCheck::kChanged : FileCheck::kError;

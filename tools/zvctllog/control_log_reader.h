@@ -69,8 +69,8 @@ class RecordReader {
   int watchedOutput_ = -1;
   uint64_t offset_ = 0;
   // The first record read and the last, as read, for Check().
-  uint8_t first_[kRecordBytes];
-  uint8_t last_[kRecordBytes];
+  uint8_t first_[kRecordBytes] = {};
+  uint8_t last_[kRecordBytes] = {};
   uint8_t buffer_[64 * kRecordBytes * 32];
   size_t begin_ = 0;
   size_t end_ = 0;

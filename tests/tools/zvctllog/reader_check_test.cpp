@@ -71,8 +71,7 @@ TEST_P(ReaderCheckTest, SeesWhetherTheBytesReadAreStillThere) {
   Write(Bytes(c.before));
   RecordReader reader(fd_, nullptr);
   zvctllog::Record record;
-  ReadResult result;
-  while ((result = reader.Next(&record)) == ReadResult::kRecord) {
+  while (reader.Next(&record) == ReadResult::kRecord) {
   }
   ASSERT_EQ(reader.readOffset(), Bytes(c.before).size());
   if (c.cutTo >= 0) {
