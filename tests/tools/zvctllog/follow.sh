@@ -12,18 +12,9 @@ set -euo pipefail
 tool=$1 records=$2 work=$3
 shift 3
 launch=("$@" "$tool")
-csv=${records%.bin}.csv
+source "${BASH_SOURCE[0]%/*}/records.sh"
 mkdir -p "$work"
 cd "$work"
-
-# records.bin: pid 100, pid 2147483647, pid 1234. The first bytes of record 1
-# differ from those of record 0, so a partial record that lost its first
-# bytes cannot pass for itself.
-record() { dd if="$records" bs=32 skip="$1" count=1 status=none; }
-record_head() { record "$1" | head -c 7; }
-record_rest() { record "$1" | tail -c +8; }
-header() { head -n 1 "$csv"; }
-line() { sed -n "$(($1 + 2))p" "$csv"; }
 
 fail() {
   echo "FAILED ($case): $*"

@@ -19,15 +19,9 @@ fi
 # The module comes before AddressSanitizer's runtime, when the tool has one.
 preload+=(ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0")
 launch=("$@" "$tool")
-csv=${records%.bin}.csv
+source "${BASH_SOURCE[0]%/*}/records.sh"
 mkdir -p "$work"
 cd "$work"
-
-# records.bin: records 0, 1, 2 each begin with other bytes, so a record
-# joined from two of them cannot pass for one.
-record() { dd if="$records" bs=32 skip="$1" count=1 status=none; }
-record_head() { record "$1" | head -c 7; }
-line() { sed -n "$(($1 + 2))p" "$csv"; }
 stop='kill -TERM $PPID'
 
 fail() {
@@ -78,7 +72,7 @@ run 0 "$dropped" 0,1,0,1 ZVCTLLOG_WAKE_1='truncate -s 66 log.bin' ZVCTLLOG_WAKE_
 # Grown by the rest of the record held: nothing to report.
 name=grown
 { record 0; record_head 1; } > log.bin
-record 1 | tail -c +8 > rest.bin
+record_rest 1 > rest.bin
 run 0 - 0,1 ZVCTLLOG_WAKE_1='cat rest.bin >> log.bin' ZVCTLLOG_WAKE_2="$stop"
 # The file can no longer be looked at: the error, status 2.
 name=fstat_fails
