@@ -58,9 +58,9 @@ class RecordReader {
   const uint8_t *partial() const { return buffer_ + begin_; }
   size_t partialSize() const { return end_ - begin_; }
 
-  // Reads on from the file's start, as a file that was cut shorter than
-  // readOffset() is rewritten from there; the bytes held are dropped. False
-  // leaves errno.
+  // Reads on from the file's start, as a file that Check() found changed is
+  // written again from there; the bytes held are dropped. False leaves
+  // errno.
   bool Rewind();
 
  private:
