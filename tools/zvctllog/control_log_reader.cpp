@@ -2,7 +2,10 @@
 
 #include <errno.h>
 #include <string.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include "zvctllog/wait.h"
 
 namespace zvctllog {
 namespace {
@@ -10,6 +13,24 @@ namespace {
 uint32_t Le32(const uint8_t *p) {
   return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
          static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
+}
+
+// True when the file holds `size` bytes equal to `want` at `at`; false with
+// errno 0 when it does not, or with errno when it cannot be read.
+bool Holds(int fd, uint64_t at, const uint8_t *want, size_t size) {
+  uint8_t now[2 * kRecordBytes] = {};
+  size_t got = 0;
+  while (got < size) {
+    const ssize_t n = pread(fd, now + got, size - got, static_cast<off_t>(at + got));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      if (n == 0) errno = 0;
+      return false;
+    }
+    got += static_cast<size_t>(n);
+  }
+  errno = 0;
+  return memcmp(now, want, size) == 0;
 }
 
 // The fields hold 32-bit two's-complement patterns.
@@ -34,6 +55,12 @@ ReadResult RecordReader::Next(Record *record) {
     memmove(buffer_, buffer_ + begin_, end_ - begin_);
     end_ -= begin_;
     begin_ = 0;
+    if (watchedOutput_ >= 0) {
+      const Wake wake = WaitFor(fd_, watchedOutput_, -1, stop_);
+      if (wake == Wake::kStopped) return ReadResult::kInterrupted;
+      if (wake == Wake::kOutputGone) return ReadResult::kOutputGone;
+      if (wake == Wake::kError) return ReadResult::kError;
+    }
     const ssize_t n = read(fd_, buffer_ + end_, sizeof buffer_ - end_);
     if (n < 0 && errno == EINTR) {
       if (stop_ != nullptr && *stop_) return ReadResult::kInterrupted;
@@ -44,9 +71,31 @@ ReadResult RecordReader::Next(Record *record) {
     end_ += static_cast<size_t>(n);
   }
   *record = DecodeRecord(buffer_ + begin_);
+  if (offset_ == 0) memcpy(first_, buffer_ + begin_, kRecordBytes);
+  memcpy(last_, buffer_ + begin_, kRecordBytes);
   begin_ += kRecordBytes;
   offset_ += kRecordBytes;
   return ReadResult::kRecord;
+}
+
+FileCheck RecordReader::Check() const {
+  struct stat st;
+  if (fstat(fd_, &st) != 0) return FileCheck::kError;
+  const uint64_t read = readOffset();
+  if (static_cast<uint64_t>(st.st_size) < read) return FileCheck::kChanged;
+  // The last whole record and what follows it up to `read` (the partial
+  // record held, once Next() has found no whole one), as one run of bytes;
+  // the first record unless that run holds it.
+  uint8_t held[2 * kRecordBytes];
+  const size_t lastSize = offset_ >= kRecordBytes ? kRecordBytes : 0;
+  const uint64_t from = offset_ - lastSize;
+  const size_t size = static_cast<size_t>(read - from < sizeof held ? read - from : sizeof held);
+  memcpy(held, last_, lastSize);
+  memcpy(held + lastSize, partial(), size - lastSize);
+  bool same = Holds(fd_, from, held, size);
+  if (same && from > 0) same = Holds(fd_, 0, first_, kRecordBytes);
+  if (same) return FileCheck::kSame;
+  return errno == 0 ? FileCheck::kChanged : FileCheck::kError;
 }
 
 bool RecordReader::Rewind() {

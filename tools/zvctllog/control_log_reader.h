@@ -21,7 +21,10 @@ struct Record {
 
 Record DecodeRecord(const uint8_t *bytes);
 
-enum class ReadResult { kRecord, kEnd, kPartial, kError, kInterrupted };
+enum class ReadResult { kRecord, kEnd, kPartial, kError, kInterrupted, kOutputGone };
+
+// Whether a followed file still holds, where it was read, the bytes read.
+enum class FileCheck { kSame, kChanged, kError };
 
 class RecordReader {
  public:
@@ -29,10 +32,21 @@ class RecordReader {
   // interrupted return kInterrupted.
   RecordReader(int fd, const volatile int *stop) : fd_(fd), stop_(stop) {}
 
+  // Before each read, waits for the input while watching `out`: a pipe or
+  // terminal followed ends (kOutputGone) when the output's reader goes, even
+  // while no byte comes.
+  void WatchOutput(int out) { watchedOutput_ = out; }
+
   // kRecord fills `record`. kEnd: no byte is left for now; kPartial: fewer
   // than 32 are, in partial()/partialSize(). Either way, bytes appended to
   // the file later are read by the next call. kError leaves errno.
   ReadResult Next(Record *record);
+
+  // For a file followed: kChanged when it is shorter than what was read of
+  // it, or when its first record, its last whole record read or the partial
+  // record held differ from the file's bytes at their offsets (a file cut
+  // and written again between two looks). kError leaves errno.
+  FileCheck Check() const;
 
   // True when the next record is already read, so Next() will not wait.
   bool HasRecord() const { return end_ - begin_ >= kRecordBytes; }
@@ -44,15 +58,19 @@ class RecordReader {
   const uint8_t *partial() const { return buffer_ + begin_; }
   size_t partialSize() const { return end_ - begin_; }
 
-  // Reads on from the file's start, as a file that was cut shorter than
-  // readOffset() is rewritten from there; the bytes held are dropped. False
-  // leaves errno.
+  // Reads on from the file's start, as a file that Check() found changed is
+  // written again from there; the bytes held are dropped. False leaves
+  // errno.
   bool Rewind();
 
  private:
   int fd_;
   const volatile int *stop_;
+  int watchedOutput_ = -1;
   uint64_t offset_ = 0;
+  // The first record read and the last, as read, for Check().
+  uint8_t first_[kRecordBytes] = {};
+  uint8_t last_[kRecordBytes] = {};
   uint8_t buffer_[64 * kRecordBytes * 32];
   size_t begin_ = 0;
   size_t end_ = 0;

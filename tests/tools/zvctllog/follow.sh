@@ -2,7 +2,8 @@
 # zvctllog --follow as a person uses it, in tables of cases: records appended
 # to a file while it runs, a record arriving in two pieces, a --pid filter,
 # SIGINT or SIGTERM to end it; the file truncated under it; the output's
-# reader going away; then a piped input that closes. Every wait is for an
+# reader going away, also from a piped or terminal input held open; then a
+# piped input that closes. Every wait is for an
 # observable event, with a deadline of 20 s.
 #
 # Usage: follow.sh ZVCTLLOG RECORDS.BIN WORKDIR [EMULATOR...]
@@ -11,18 +12,9 @@ set -euo pipefail
 tool=$1 records=$2 work=$3
 shift 3
 launch=("$@" "$tool")
-csv=${records%.bin}.csv
+source "${BASH_SOURCE[0]%/*}/records.sh"
 mkdir -p "$work"
 cd "$work"
-
-# records.bin: pid 100, pid 2147483647, pid 1234. The first bytes of record 1
-# differ from those of record 0, so a partial record that lost its first
-# bytes cannot pass for itself.
-record() { dd if="$records" bs=32 skip="$1" count=1 status=none; }
-record_head() { record "$1" | head -c 7; }
-record_rest() { record "$1" | tail -c +8; }
-header() { head -n 1 "$csv"; }
-line() { sed -n "$(($1 + 2))p" "$csv"; }
 
 fail() {
   echo "FAILED ($case): $*"
@@ -150,6 +142,35 @@ for case in "${cases[@]}"; do
     [ ! -s err.txt ] || fail "stderr not empty"
   fi
 done
+
+# A piped or terminal input that stays open and silent (a FIFO held open
+# here, read directly or through a terminal that script(1) makes): the run
+# still ends when the output's reader goes, by SIGPIPE.
+cat > held.sh <<'EOS'
+timeout 20 "$@" -f --csv 2> err.txt | head -n 1 > out.csv
+echo "${PIPESTATUS[0]}" > status.txt
+EOS
+rm -f hold
+mkfifo hold
+exec 3<> hold
+for input in pipe terminal; do
+  case=held_$input pid=
+  rm -f out.csv err.txt status.txt
+  if [ "$input" = pipe ]; then
+    bash held.sh "${launch[@]}" < hold
+  elif command -v script > /dev/null; then
+    script -qec "bash held.sh $(printf '%q ' "${launch[@]}")" /dev/null < hold > /dev/null
+  else
+    echo "skipped ($case): script(1) is not installed"
+    continue
+  fi
+  status=$(cat status.txt)
+  [ "$status" -ne 124 ] || fail "still running 20 s after its reader had gone"
+  [ "$status" -eq 141 ] || fail "exit status $status, expected 141"
+  header | cmp -s - out.csv || fail "the reader did not get the header line"
+  [ ! -s err.txt ] || fail "stderr not empty"
+done
+exec 3>&-
 
 # A pipe: follow ends when the writer closes it, printing every record, and
 # a record cut short at the close is reported as without --follow.

@@ -1,0 +1,99 @@
+// Preloaded into zvctllog (LD_PRELOAD) by wake_up.sh, so that what happens
+// to a followed file or output between two wake-ups happens exactly there,
+// instead of being raced against the poll interval. The tool itself carries
+// no hook for it.
+//
+// A wait is a poll() call with a timeout or a nanosleep(), however the tool
+// waits; they are counted from 1. Before
+// the N-th wait returns, ZVCTLLOG_WAKE_<N>, when set, is done:
+//   @fstat=EIO    every later fstat() fails with EIO
+//   @close-peer   stdout's peer (ZVCTLLOG_STDOUT=socket) takes what was
+//                 written and closes
+//   otherwise     a shell command, run by system(): its $PPID is the tool
+// and the wait then returns at once, with what poll() sees at that moment.
+// ZVCTLLOG_STDOUT=socket: at load, stdout becomes one end of a stream socket
+// pair whose other end this module holds.
+#include <dlfcn.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
+namespace {
+
+int gWaits = 0;
+bool gFstatFails = false;
+int gPeer = -1;
+
+template <typename F>
+F Next(const char *symbol) {
+  return reinterpret_cast<F>(dlsym(RTLD_NEXT, symbol));
+}
+
+void ClosePeer() {
+  char drain[4096];
+  fcntl(gPeer, F_SETFL, O_NONBLOCK);
+  while (read(gPeer, drain, sizeof drain) > 0) {
+  }
+  // Nothing left unread, so the tool's end sees a hang-up, not a reset.
+  close(gPeer);
+  gPeer = -1;
+}
+
+// Does what ZVCTLLOG_WAKE_<wait> says; false when it says nothing.
+bool Act(int wait) {
+  char name[32];
+  snprintf(name, sizeof name, "ZVCTLLOG_WAKE_%d", wait);
+  const char *action = getenv(name);
+  if (action == nullptr) return false;
+  if (strcmp(action, "@fstat=EIO") == 0) {
+    gFstatFails = true;
+  } else if (strcmp(action, "@close-peer") == 0) {
+    ClosePeer();
+  } else if (system(action) != 0) {
+    fprintf(stderr, "follow_hooks: failed: %s\n", action);
+    abort();
+  }
+  return true;
+}
+
+__attribute__((constructor)) void Load() {
+  // The shell commands run without this module.
+  unsetenv("LD_PRELOAD");
+  const char *out = getenv("ZVCTLLOG_STDOUT");
+  if (out == nullptr || strcmp(out, "socket") != 0) return;
+  int ends[2];
+  if (socketpair(AF_UNIX, SOCK_STREAM, 0, ends) != 0 || dup2(ends[0], STDOUT_FILENO) < 0) abort();
+  close(ends[0]);
+  gPeer = ends[1];
+}
+
+}  // namespace
+
+extern "C" {
+
+int poll(struct pollfd *fds, nfds_t count, int timeout) {
+  if (timeout != 0 && Act(++gWaits)) timeout = 0;
+  return Next<int (*)(struct pollfd *, nfds_t, int)>("poll")(fds, count, timeout);
+}
+
+int nanosleep(const struct timespec *pause, struct timespec *left) {
+  if (Act(++gWaits)) return 0;
+  return Next<int (*)(const struct timespec *, struct timespec *)>("nanosleep")(pause, left);
+}
+
+int fstat(int fd, struct stat *st) {
+  if (gFstatFails) {
+    errno = EIO;
+    return -1;
+  }
+  return Next<int (*)(int, struct stat *)>("fstat")(fd, st);
+}
+
+}  // extern "C"

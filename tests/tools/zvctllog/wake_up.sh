@@ -1,0 +1,93 @@
+#!/usr/bin/env bash
+# zvctllog --follow at its wake-ups, each event placed between two of them by
+# a preloaded module (follow_hooks.cpp), not raced against the poll
+# interval: a file cut and written again within one interval, cut inside
+# the partial record held, a file that can no longer be looked at, a socket
+# output whose peer goes while nothing is written.
+#
+# Usage: wake_up.sh ZVCTLLOG RECORDS.BIN HOOKS.SO WORKDIR [EMULATOR...]
+# RECORDS.CSV beside RECORDS.BIN holds the records' CSV lines.
+set -euo pipefail
+tool=$1 records=$2 hooks=$3 work=$4
+shift 4
+if [ $# -gt 0 ]; then
+  # Given to the emulated program only, not to the emulator.
+  preload=(QEMU_SET_ENV=LD_PRELOAD="$hooks")
+else
+  preload=(LD_PRELOAD="$hooks")
+fi
+# The module comes before AddressSanitizer's runtime, when the tool has one.
+preload+=(ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0")
+launch=("$@" "$tool")
+source "${BASH_SOURCE[0]%/*}/records.sh"
+mkdir -p "$work"
+cd "$work"
+stop='kill -TERM $PPID'
+
+fail() {
+  echo "FAILED ($name): $*"
+  echo "--- stdout:"; cat out.csv
+  echo "--- stderr:"; cat err.txt
+  exit 1
+}
+# Runs the tool on log.bin with the wake-up actions given, then checks its
+# status, its stderr (one line, or none for '-') and its CSV lines after the
+# header (record numbers, '-' for none; '?' for an output not a file).
+run() {
+  local want_status=$1 want_err=$2 want_lines=$3 status=0 r
+  shift 3
+  timeout 20 env "${preload[@]}" "$@" "${launch[@]}" -f --csv --no-header log.bin \
+    > out.csv 2> err.txt || status=$?
+  [ "$status" -ne 124 ] || fail "still running after 20 s"
+  [ "$status" -eq "$want_status" ] || fail "exit status $status, expected $want_status"
+  if [ "$want_err" = - ]; then
+    [ ! -s err.txt ] || fail "stderr not empty"
+  else
+    printf '%s\n' "$want_err" | cmp -s - err.txt || fail "stderr is not: $want_err"
+  fi
+  [ "$want_lines" = '?' ] && return
+  : > want.csv
+  for r in ${want_lines//,/ }; do [ "$r" = - ] || line "$r" >> want.csv; done
+  cmp -s want.csv out.csv || fail "stdout is not the CSV lines of records $want_lines"
+}
+cut="zvctllog: log.bin: file truncated"
+dropped="$cut; partial record of 7 bytes at offset 64 dropped"
+
+# Written again within one interval, to at least the size read: the bytes
+# read no longer match, so the file is read again from its start.
+name=refilled
+{ record 0; record 1; } > log.bin
+{ record 2; record 2; record 0; } > new.bin
+run 0 "$cut" 0,1,2,2,0 ZVCTLLOG_WAKE_1='cat new.bin > log.bin' ZVCTLLOG_WAKE_2="$stop"
+# The same while 7 bytes of a record wait: they are dropped, not joined to
+# the new bytes at their offset.
+name=refilled_partial
+{ record 0; record 1; record_head 2; } > log.bin
+{ record 2; record 2; record 1; } > new.bin
+run 0 "$dropped" 0,1,2,2,1 ZVCTLLOG_WAKE_1='cat new.bin > log.bin' ZVCTLLOG_WAKE_2="$stop"
+# Cut to 66 bytes, inside the 7 bytes held but past the last whole record.
+name=cut_inside_partial
+{ record 0; record 1; record_head 2; } > log.bin
+run 0 "$dropped" 0,1,0,1 ZVCTLLOG_WAKE_1='truncate -s 66 log.bin' ZVCTLLOG_WAKE_2="$stop"
+# Grown by the rest of the record held: nothing to report.
+name=grown
+{ record 0; record_head 1; } > log.bin
+record_rest 1 > rest.bin
+run 0 - 0,1 ZVCTLLOG_WAKE_1='cat rest.bin >> log.bin' ZVCTLLOG_WAKE_2="$stop"
+# The file can no longer be looked at: the error, status 2.
+name=fstat_fails
+record 0 > log.bin
+run 2 "zvctllog: cannot read log.bin: Input/output error" 0 ZVCTLLOG_WAKE_1=@fstat=EIO
+
+# The output a socket whose peer goes while nothing is written: the end a
+# write would have, by SIGPIPE or, with SIGPIPE ignored, its error.
+record 0 > log.bin
+name=socket_peer_gone
+run 141 - '?' ZVCTLLOG_STDOUT=socket ZVCTLLOG_WAKE_1=@close-peer ZVCTLLOG_WAKE_2="$stop"
+name=socket_peer_gone_sigpipe_ignored
+(
+  trap '' PIPE
+  run 2 "zvctllog: cannot write output: Broken pipe" '?' ZVCTLLOG_STDOUT=socket \
+    ZVCTLLOG_WAKE_1=@close-peer ZVCTLLOG_WAKE_2="$stop"
+) || exit 1
+echo "zvctllog --follow at its wake-ups: passed"
