@@ -547,6 +547,13 @@ TEST(ZvrotateHelp, HelpAndManPageNameEveryOutputFormat) {
     SCOPED_TRACE(f.name);
     EXPECT_NE(r.out.find(std::string(" ") + f.name + " "), std::string::npos) << r.out;
     EXPECT_NE(r.out.find(f.help), std::string::npos) << r.out;
+    // One row a line, indented below the option, each help in one column.
+    const size_t at = r.out.find(f.help);
+    const size_t begin = r.out.rfind('\n', at) + 1;
+    const std::string line = r.out.substr(begin, r.out.find('\n', at) - begin);
+    EXPECT_EQ(line.find(f.name), 30u) << line;
+    EXPECT_EQ(line.find(f.help), 36u) << line;
+    EXPECT_EQ(line.size(), 36u + strlen(f.help)) << line;
     // ".B name" or ".BR name ..." at the start of a line.
     const bool bold = paragraph.find("\n.B " + std::string(f.name) + "\n") != std::string::npos ||
                       paragraph.find("\n.BR " + std::string(f.name) + " ") != std::string::npos;
