@@ -190,6 +190,8 @@ struct Given {
   int first = 0;
 };
 
+const char *const kPlaneOptions[3] = {"--y", "--u", "--v"};
+
 bool EndsInPng(const std::string &name) {
   if (name.size() < 4) return false;
   std::string tail = name.substr(name.size() - 4);
@@ -261,12 +263,10 @@ void Take(int c, const std::string &value, Options *o, Given *g) {
       break;
     case kPlaneY:
     case kPlaneU:
-    case kPlaneV: {
-      static const char *const kPlaneOptions[3] = {"--y", "--u", "--v"};
+    case kPlaneV:
       o->planes[c - kPlaneY] = ParsePlane(kPlaneOptions[c - kPlaneY], value);
       o->planeGiven[c - kPlaneY] = true;
       break;
-    }
     case kFrameBytes:
       o->frameBytes = ParseFrameBytes(value);
       g->frameBytes = true;
@@ -308,7 +308,6 @@ void SettleGeometry(Options *o, const Given &g) {
   if (!o->kindGiven || o->kind != LayoutKind::kCustom) {
     if (anyCustom) throw ToolError("--y, --u, --v and --frame-bytes need --layout custom");
   } else {
-    static const char *const kPlaneOptions[3] = {"--y", "--u", "--v"};
     for (int p = 0; p < 3; ++p) {
       if (!o->planeGiven[p]) {
         throw ToolError(std::string("layout custom needs ") + kPlaneOptions[p] +
@@ -330,7 +329,6 @@ void SettleGeometry(Options *o, const Given &g) {
   }
   CheckLayout(&l);
   o->layout = l;
-  o->layoutGiven = true;
 }
 
 // --generate-sample takes a size and a layout only.

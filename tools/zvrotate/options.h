@@ -34,8 +34,7 @@ struct Options {
   PlaneLayout planes[3];  // custom: y, u, v
   bool planeGiven[3] = {false, false, false};
   int64_t frameBytes = 0;  // custom; 0: the smallest frame that holds the planes
-  bool layoutGiven = false;
-  FrameLayout layout;  // checked, when layoutGiven
+  FrameLayout layout;      // checked, once both are given
 
   int32_t angle = 0;      // 0, 90, 180 or 270
   std::string input;      // "-": stdin
