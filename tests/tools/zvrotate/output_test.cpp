@@ -406,6 +406,13 @@ TEST(ZvrotateOutput, ShowsProgressOnlyOnATerminalWithTheRightShare) {
               " -s 4x2 -l i420 -a 90 frame.yuv out.nv21\" /dev/null");
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "");
+  // The clock starts with the run, not at its first frame: a run that
+  // waits a second for its input to be opened shows its line at the end.
+  r = dir.Run("mkfifo late && { { sleep 1; cat frame.yuv > late; } & } && script -qec \"" +
+              std::string(ZVROTATE_COMMAND) +
+              " -s 4x2 -l i420 -a 90 late out.nv21\" /dev/null; wait");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("\rzvrotate: frame 1\r\n"), std::string::npos) << r.out;
   // Nor does one that takes less than half a second, though longer than the
   // interval between updates.
   r = dir.Run("script -qec \"{ cat frame.yuv; sleep 0.3; cat frame.yuv; } | " +
