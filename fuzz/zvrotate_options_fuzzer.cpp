@@ -52,20 +52,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   argv.push_back(nullptr);
 
   zvrotate::Options o;
+  zvrotate::FrameLayout l;
   try {
     o = zvrotate::ParseOptions(static_cast<int>(words.size()), argv.data());
     if (o.help || o.version) return 0;
     if (!y4mLine.empty()) {
       const zvrotate::Y4mHeader header = zvrotate::ParseY4mHeader(y4mLine, "input");
-      zvrotate::ResolveLayout(&o, &header);
-    } else if (o.layout.frameBytes == 0) {
-      zvrotate::ResolveLayout(&o, nullptr);
+      l = zvrotate::InputLayout(o, &header);
+    } else {
+      l = zvrotate::InputLayout(o, nullptr);
     }
   } catch (const zvrotate::ToolError &) {
     return 0;  // refused with a message: what the tool does with it
   }
 
-  const zvrotate::FrameLayout &l = o.layout;
   const int32_t outWidth = zvrotate::OutputWidth(l, o.angle);
   const int32_t outHeight = zvrotate::OutputHeight(l, o.angle);
   const int64_t outBytes = zvrotate::PackedFrameBytes(outWidth, outHeight);
@@ -80,10 +80,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   for (size_t i = 0; i < frame.size(); ++i) frame[i] = static_cast<uint8_t>(i * 131 + 7);
   std::vector<uint8_t> nv21(static_cast<size_t>(outBytes));
   zvrotate::RotateFrameToNv21(l, frame.data(), o.angle, nv21.data());
-  if (o.format->chromaFromNv21 != nullptr) {
+  if (zvrotate::RewritesChroma(*o.format)) {
     const size_t luma = static_cast<size_t>(outWidth) * static_cast<size_t>(outHeight);
     std::vector<uint8_t> chroma(nv21.size() - luma);
-    o.format->chromaFromNv21(nv21.data() + luma, chroma.size() / 2, chroma.data());
+    zvrotate::ChromaFromNv21(*o.format, nv21.data() + luma, chroma.size() / 2, chroma.data());
   }
   return 0;
 }

@@ -3,6 +3,7 @@
 #include <stdio.h>
 #include <zvutils.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace zvtool {
@@ -39,9 +40,10 @@ std::string Refusal(int c, char **argv, int previous, const std::vector<option> 
       if (o.name == nullptr) continue;
       const std::string name = o.name;
       if (name.compare(0, prefix.size(), prefix) != 0) continue;
-      const bool same = !matches.empty() && matches[0]->has_arg == o.has_arg &&
-                        matches[0]->flag == o.flag && matches[0]->val == o.val;
-      if (!same) matches.push_back(&o);
+      const bool named = std::any_of(matches.begin(), matches.end(), [&o](const option *m) {
+        return m->has_arg == o.has_arg && m->flag == o.flag && m->val == o.val;
+      });
+      if (!named) matches.push_back(&o);
     }
     if (matches.size() > 1) {
       std::string names;

@@ -43,21 +43,28 @@ void RefuseOverlaps(const FrameInput &in, const OutputFile &out, const OutputFil
 
 }  // namespace
 
-Conversion::Conversion(Options *options) : o_(*options), input_(options->input) {
-  ResolveLayout(options, input_.isY4m() ? &input_.y4m() : nullptr);
+int64_t FramesToWrite(int64_t knownFrames, int64_t frames) {
+  if (knownFrames > 0) return std::min<int64_t>(knownFrames, frames < 0 ? INT64_MAX : frames);
+  return std::max<int64_t>(frames, 0);
+}
+
+Conversion::Conversion(const Options *options)
+    : o_(*options),
+      input_(o_.input),
+      layout_(InputLayout(o_, input_.isY4m() ? &input_.y4m() : nullptr)) {
   output_.emplace(o_.output);
   if (!o_.preview.empty()) preview_ = std::make_unique<OutputFile>(o_.preview);
   RefuseOverlaps(input_, *output_, preview_.get());
-  input_.Begin(o_.layout.frameBytes, o_.skip);
+  input_.Begin(layout_.frameBytes, o_.skip);
   const int64_t known = input_.knownFrames();
-  toWrite_ = known > 0 ? std::min<int64_t>(known, o_.frames < 0 ? INT64_MAX : o_.frames)
-                       : std::max<int64_t>(o_.frames, 0);
+  toWrite_ = FramesToWrite(known, o_.frames);
+  progress_.SetTotal(toWrite_);
   if (preview_ && known > 0 && o_.previewFrame >= toWrite_) {
     throw ToolError("--preview-frame " + std::to_string(o_.previewFrame) + ": only " +
                     Frames(toWrite_) + " to write");
   }
-  outWidth_ = OutputWidth(o_.layout, o_.angle);
-  outHeight_ = OutputHeight(o_.layout, o_.angle);
+  outWidth_ = OutputWidth(layout_, o_.angle);
+  outHeight_ = OutputHeight(layout_, o_.angle);
   outBytes_ = static_cast<size_t>(PackedFrameBytes(outWidth_, outHeight_));
 }
 
@@ -82,22 +89,21 @@ void Conversion::ConvertFrames() {
   // the NV21 frame itself.
   const size_t luma = static_cast<size_t>(outWidth_) * static_cast<size_t>(outHeight_);
   const size_t pairs = (outBytes_ - luma) / 2;
-  const auto chromaFromNv21 = o_.format->chromaFromNv21;
+  const OutputFormat &format = *o_.format;
   FrameBuffer chroma;
-  if (chromaFromNv21 != nullptr) chroma = FrameBuffer(2 * pairs);
-  const char *frameHeader = o_.format->frameHeader;
-  progress_.emplace(toWrite_);
+  if (RewritesChroma(format)) chroma = FrameBuffer(2 * pairs);
+  const char *frameHeader = format.frameHeader;
   while (o_.frames < 0 || written_ < o_.frames) {
     const uint8_t *frame = input_.Next();
     if (frame == nullptr) break;
-    RotateFrameToNv21(o_.layout, frame, o_.angle, nv21.data());
+    RotateFrameToNv21(layout_, frame, o_.angle, nv21.data());
     if (preview_ && written_ == o_.previewFrame) {
       std::string reason;
       if (!WriteNv21Png(preview_->stream(), nv21.data(), outWidth_, outHeight_, &reason)) {
         throw ToolError("cannot write " + preview_->name() + ": " + reason);
       }
     }
-    if (chroma) chromaFromNv21(nv21.data() + luma, pairs, chroma.data());
+    if (chroma) ChromaFromNv21(format, nv21.data() + luma, pairs, chroma.data());
     // The frame's header and its samples in one write: a reader at the
     // other end of a pipe sees each frame as soon as it is done.
     const struct iovec pieces[] = {
@@ -105,7 +111,7 @@ void Conversion::ConvertFrames() {
         {nv21.data(), luma},
         {chroma ? chroma.data() : nv21.data() + luma, 2 * pairs}};
     output_->Write(pieces, 3);
-    progress_->Update(++written_);
+    progress_.Update(++written_);
   }
 }
 
@@ -133,7 +139,7 @@ void Conversion::Commit() {
   if (preview_) group.push_back(preview_.get());
   group.push_back(&output);
   OutputFile::CommitTogether(group);
-  progress_->Finish(written_);
+  progress_.Finish(written_);
 }
 
 }  // namespace zvrotate

@@ -17,12 +17,18 @@
 
 namespace zvrotate {
 
+// Frames a run will write, when known in advance: the input's known
+// frames (0: unknown) within --frames (-1: all), or --frames itself for an
+// input of unknown length; 0 when neither tells.
+int64_t FramesToWrite(int64_t knownFrames, int64_t frames);
+
 class Conversion {
  public:
-  // Opens the input, settles the layout from its header, finds the outputs
-  // and refuses those that overlap, and checks --preview-frame against the
-  // frames known to come. Creates nothing. Throws ToolError.
-  explicit Conversion(Options *options);
+  // Starts the run's clock, opens the input, takes its layout (a Y4M
+  // input's from its header), finds the outputs and refuses those that
+  // overlap, and checks --preview-frame against the frames known to come.
+  // Creates nothing. Throws ToolError.
+  explicit Conversion(const Options *options);
 
   // Creates the outputs and writes the stream header, if the format has one.
   void WriteStreamHeader();
@@ -34,7 +40,9 @@ class Conversion {
 
  private:
   const Options &o_;
+  Progress progress_;  // first: the run's clock starts with it
   FrameInput input_;
+  FrameLayout layout_;
   std::optional<OutputFile> output_;
   std::unique_ptr<OutputFile> preview_;
   int64_t toWrite_ = 0;  // frames expected: known ones, within --frames; 0 unknown
@@ -42,7 +50,6 @@ class Conversion {
   int32_t outHeight_ = 0;
   size_t outBytes_ = 0;
   int64_t written_ = 0;
-  std::optional<Progress> progress_;  // from the first frame on
 };
 
 }  // namespace zvrotate

@@ -15,27 +15,34 @@ constexpr size_t kHugeBytes = size_t{2} << 20;
 
 }  // namespace
 
-FrameBuffer::FrameBuffer(size_t bytes) {
+BufferPlan PlanBuffer(size_t bytes, size_t pageBytes) {
   // A frame smaller than a huge page keeps small pages: one huge page
   // would be more memory to clear than the frame itself.
-  const size_t unit = bytes >= kHugeBytes ? kHugeBytes : static_cast<size_t>(sysconf(_SC_PAGESIZE));
+  const size_t unit = bytes >= kHugeBytes ? kHugeBytes : pageBytes;
   // Whole units, on a unit's boundary: the spare head and tail of a larger
   // mapping are given back.
-  const size_t rounded = (std::max<size_t>(bytes, 1) + unit - 1) / unit * unit;
-  const size_t spare = rounded + unit;
-  void *at = mmap(nullptr, spare, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  const size_t length = (std::max<size_t>(bytes, 1) + unit - 1) / unit * unit;
+  return {unit, length, length + unit};
+}
+
+uintptr_t AlignUp(uintptr_t begin, size_t unit) { return (begin + unit - 1) / unit * unit; }
+
+FrameBuffer::FrameBuffer(size_t bytes) {
+  const BufferPlan plan = PlanBuffer(bytes, static_cast<size_t>(sysconf(_SC_PAGESIZE)));
+  void *at =
+      mmap(nullptr, plan.reserve, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (at == MAP_FAILED) throw std::bad_alloc();
   const uintptr_t begin = reinterpret_cast<uintptr_t>(at);
-  const uintptr_t aligned = (begin + unit - 1) / unit * unit;
+  const uintptr_t aligned = AlignUp(begin, plan.unit);
   if (aligned > begin) munmap(at, aligned - begin);
-  const uintptr_t end = begin + spare;
-  if (end > aligned + rounded) {
-    munmap(reinterpret_cast<void *>(aligned + rounded), end - aligned - rounded);
+  const uintptr_t end = begin + plan.reserve;
+  if (end > aligned + plan.length) {
+    munmap(reinterpret_cast<void *>(aligned + plan.length), end - aligned - plan.length);
   }
   data_ = reinterpret_cast<uint8_t *>(aligned);
-  mapped_ = rounded;
+  mapped_ = plan.length;
 #ifdef MADV_HUGEPAGE
-  if (unit == kHugeBytes) madvise(data_, mapped_, MADV_HUGEPAGE);  // advice only
+  if (plan.unit == kHugeBytes) madvise(data_, mapped_, MADV_HUGEPAGE);  // advice only
 #endif
 }
 

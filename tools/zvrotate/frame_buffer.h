@@ -12,6 +12,19 @@
 
 namespace zvrotate {
 
+// Where a buffer of `bytes` goes: in whole units (a huge page, or a small
+// page of `pageBytes` for a frame smaller than a huge page), from a unit's
+// boundary, inside a mapping of `reserve` bytes, which holds `length` bytes
+// from a boundary wherever the system places it.
+struct BufferPlan {
+  size_t unit;
+  size_t length;
+  size_t reserve;
+};
+BufferPlan PlanBuffer(size_t bytes, size_t pageBytes);
+// The first unit boundary at or after `begin`.
+uintptr_t AlignUp(uintptr_t begin, size_t unit);
+
 class FrameBuffer {
  public:
   FrameBuffer() = default;

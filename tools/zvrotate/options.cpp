@@ -1,5 +1,7 @@
 #include "zvrotate/options.h"
 
+#include <ctype.h>
+
 #include <algorithm>
 
 #include "common/number_text.h"
@@ -176,32 +178,60 @@ std::string Usage() {
 
 namespace {
 
-// What the command line said, before it is judged as a whole.
+// What the command line said beyond the options' values, for the checks of
+// the command line as a whole.
 struct Given {
-  std::string size, layout, angle;
-  bool angleGiven = false;
+  bool angle = false;
   bool framesOrSkip = false;
   bool previewFrame = false;
   bool format = false;
-  std::string planes[3];
-  std::string frameBytes;
+  bool frameBytes = false;
   int operands = 0;  // the operands are argv[first...]
   int first = 0;
 };
 
-// One option's value into the options or what was given.
+const char *const kPlaneOptions[3] = {"--y", "--u", "--v"};
+
+bool EndsInPng(const std::string &name) {
+  if (name.size() < 4) return false;
+  std::string tail = name.substr(name.size() - 4);
+  for (char &c : tail) c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
+  return tail == ".png";
+}
+
+int32_t ParseAngle(const std::string &text) {
+  for (int32_t angle : {0, 90, 180, 270}) {
+    if (text == std::to_string(angle)) return angle;
+  }
+  throw ToolError("unsupported angle '" + text + "' (0, 90, 180 or 270)");
+}
+
+int64_t ParseFrameBytes(const std::string &text) {
+  if (text.empty()) throw ToolError("--frame-bytes needs a value");
+  int64_t n = 0;
+  if (ParseUnsigned(text, kMaxFrameBytes, &n) != Number::kOk || n == 0) {
+    throw ToolError("malformed --frame-bytes '" + text + "' (a byte count from 1 to 2147483647)");
+  }
+  return n;
+}
+
+// One option's value, checked as it is read, whether a run follows or
+// --help ends the scan; what it means with the others is judged later.
 void Take(int c, const std::string &value, Options *o, Given *g) {
   switch (c) {
     case 's':
-      g->size = value;
+      ParseSize(value, &o->width, &o->height);
       o->sizeGiven = true;
       break;
     case 'l':
-      g->layout = value;
+      if (!ParseLayoutKind(value, &o->kind)) {
+        throw ToolError("unknown layout '" + value + "' (i420, yv12, nv12, nv21 or custom)");
+      }
+      o->kindGiven = true;
       break;
     case 'a':
-      g->angle = value;
-      g->angleGiven = true;
+      o->angle = ParseAngle(value);
+      g->angle = true;
       break;
     case 'o':
       o->format = ParseFormat(value);
@@ -217,6 +247,11 @@ void Take(int c, const std::string &value, Options *o, Given *g) {
     case kPreview:
       o->preview = value;
       if (o->preview.empty() || o->preview == "-") throw ToolError("--preview needs a file name");
+      // The preview is always a PNG: a name that says otherwise is a mistake.
+      if (!EndsInPng(o->preview)) {
+        throw ToolError("--preview '" + o->preview +
+                        "' does not end in .png (the preview is a PNG)");
+      }
       break;
     case kPreviewFrame:
       o->previewFrame = ParseCount("--preview-frame", value, 0);
@@ -229,12 +264,12 @@ void Take(int c, const std::string &value, Options *o, Given *g) {
     case kPlaneY:
     case kPlaneU:
     case kPlaneV:
-      g->planes[c - kPlaneY] = value;
+      o->planes[c - kPlaneY] = ParsePlane(kPlaneOptions[c - kPlaneY], value);
       o->planeGiven[c - kPlaneY] = true;
       break;
     case kFrameBytes:
-      g->frameBytes = value;
-      if (value.empty()) throw ToolError("--frame-bytes needs a value");
+      o->frameBytes = ParseFrameBytes(value);
+      g->frameBytes = true;
       break;
     case kFrames:
       o->frames = ParseCount("--frames", value, 1);
@@ -263,112 +298,24 @@ bool Scan(int argc, char **argv, Options *o, Given *g) {
   return scan.ending == zvtool::Ending::kOperands;
 }
 
-// The size, the layout and a custom layout's planes.
+// The layout a size and a named or custom layout give, settled once here.
 void SettleGeometry(Options *o, const Given &g) {
-  o->kindGiven = !g.layout.empty();
-  if (o->kindGiven && !ParseLayoutKind(g.layout, &o->kind)) {
-    throw ToolError("unknown layout '" + g.layout + "' (i420, yv12, nv12, nv21 or custom)");
-  }
-  if (o->sizeGiven) ParseSize(g.size, &o->width, &o->height);
   if (!o->sampleOut.empty() && !o->kindGiven) {
     o->kind = LayoutKind::kI420;
     o->kindGiven = true;
   }
-  const bool anyCustom =
-      o->planeGiven[0] || o->planeGiven[1] || o->planeGiven[2] || !g.frameBytes.empty();
+  const bool anyCustom = o->planeGiven[0] || o->planeGiven[1] || o->planeGiven[2] || g.frameBytes;
   if (!o->kindGiven || o->kind != LayoutKind::kCustom) {
     if (anyCustom) throw ToolError("--y, --u, --v and --frame-bytes need --layout custom");
-    return;
-  }
-  static const char *const kPlaneOptions[3] = {"--y", "--u", "--v"};
-  for (int p = 0; p < 3; ++p) {
-    if (!o->planeGiven[p]) {
-      throw ToolError(std::string("layout custom needs ") + kPlaneOptions[p] +
-                      " OFFSET,PIXEL_STRIDE,ROW_STRIDE");
-    }
-    o->planes[p] = ParsePlane(kPlaneOptions[p], g.planes[p]);
-  }
-  if (!g.frameBytes.empty()) {
-    int64_t n = 0;
-    if (ParseUnsigned(g.frameBytes, kMaxFrameBytes, &n) != Number::kOk || n == 0) {
-      throw ToolError("malformed --frame-bytes '" + g.frameBytes +
-                      "' (a byte count from 1 to 2147483647)");
-    }
-    o->frameBytes = n;
-  }
-}
-
-// --generate-sample takes a size and a layout only.
-void SettleSample(Options *o, const Given &g) {
-  if (!o->sizeGiven) throw ToolError("missing --size WxH");
-  if (g.operands != 0 || g.angleGiven || !o->preview.empty() || g.framesOrSkip || g.previewFrame ||
-      g.format || o->rateGiven) {
-    throw ToolError(
-        "--generate-sample takes no angle, preview, output format, frame choice, INPUT or "
-        "OUTPUT");
-  }
-  ResolveLayout(o, nullptr);
-}
-
-// A conversion: the angle, the preview and the two operands.
-void SettleConversion(Options *o, const Given &g, char **argv) {
-  if (!g.angleGiven) throw ToolError("missing --angle (0, 90, 180 or 270)");
-  if (g.angle != "0" && g.angle != "90" && g.angle != "180" && g.angle != "270") {
-    throw ToolError("unsupported angle '" + g.angle + "' (0, 90, 180 or 270)");
-  }
-  o->angle = static_cast<int32_t>(std::stoi(g.angle));
-  if (g.previewFrame && o->preview.empty()) throw ToolError("--preview-frame needs --preview");
-  if (g.operands > 2) {
-    throw ToolError("too many operands: '" + std::string(argv[g.first + 2]) + "' (see --help)");
-  }
-  if (g.operands < 2) {
-    throw ToolError(g.operands == 0 ? "missing INPUT and OUTPUT (see --help)"
-                                    : "missing OUTPUT (see --help)");
-  }
-  o->input = argv[g.first];
-  o->output = argv[g.first + 1];
-  // A raw input's geometry is known now; a Y4M input's only from its header.
-  if (o->sizeGiven && o->kindGiven) ResolveLayout(o, nullptr);
-}
-
-}  // namespace
-
-Options ParseOptions(int argc, char **argv) {
-  Options o;
-  Given g;
-  if (!Scan(argc, argv, &o, &g)) return o;
-  SettleGeometry(&o, g);
-  if (!o.sampleOut.empty()) {
-    SettleSample(&o, g);
   } else {
-    SettleConversion(&o, g, argv);
+    for (int p = 0; p < 3; ++p) {
+      if (!o->planeGiven[p]) {
+        throw ToolError(std::string("layout custom needs ") + kPlaneOptions[p] +
+                        " OFFSET,PIXEL_STRIDE,ROW_STRIDE");
+      }
+    }
   }
-  return o;
-}
-
-void ResolveLayout(Options *o, const Y4mHeader *y4m) {
-  if (y4m != nullptr) {
-    if (o->sizeGiven && (o->width != y4m->width || o->height != y4m->height)) {
-      throw ToolError("--size " + std::to_string(o->width) + "x" + std::to_string(o->height) +
-                      " disagrees with the Y4M input's " + std::to_string(y4m->width) + "x" +
-                      std::to_string(y4m->height));
-    }
-    if (o->kindGiven && o->kind != LayoutKind::kI420) {
-      throw ToolError("a Y4M input is planar 4:2:0 (--layout i420), not the given layout");
-    }
-    o->width = y4m->width;
-    o->height = y4m->height;
-    o->kind = LayoutKind::kI420;
-    // The header's size has not met the 32-bit limits yet.
-    if (PackedFrameBytes(o->width, o->height) > kMaxFrameBytes) {
-      throw ToolError("Y4M frame size " + std::to_string(o->width) + "x" +
-                      std::to_string(o->height) + " is too large (a frame must stay below 2^31 " +
-                      "bytes)");
-    }
-  } else {
-    if (!o->sizeGiven) throw ToolError("missing --size WxH");
-    if (!o->kindGiven) throw ToolError("missing --layout (i420, yv12, nv12, nv21 or custom)");
-  }
+  if (!o->sizeGiven || !o->kindGiven) return;
   FrameLayout l;
   if (o->kind == LayoutKind::kCustom) {
     l.width = o->width;
@@ -382,6 +329,94 @@ void ResolveLayout(Options *o, const Y4mHeader *y4m) {
   }
   CheckLayout(&l);
   o->layout = l;
+}
+
+// --generate-sample takes a size and a layout only.
+void SettleSample(const Given &g, const Options &o) {
+  if (!o.sizeGiven) throw ToolError("missing --size WxH");
+  if (g.operands != 0 || g.angle || !o.preview.empty() || g.framesOrSkip || g.previewFrame ||
+      g.format || o.rateGiven) {
+    throw ToolError(
+        "--generate-sample takes no angle, preview, output format, frame choice, INPUT or "
+        "OUTPUT");
+  }
+}
+
+// A conversion: the angle, the preview and the two operands.
+void SettleConversion(Options *o, const Given &g, char **argv) {
+  if (!g.angle) throw ToolError("missing --angle (0, 90, 180 or 270)");
+  if (g.previewFrame && o->preview.empty()) throw ToolError("--preview-frame needs --preview");
+  if (g.operands > 2) {
+    throw ToolError("too many operands: '" + std::string(argv[g.first + 2]) + "' (see --help)");
+  }
+  if (g.operands < 2) {
+    throw ToolError(g.operands == 0 ? "missing INPUT and OUTPUT (see --help)"
+                                    : "missing OUTPUT (see --help)");
+  }
+  o->input = argv[g.first];
+  o->output = argv[g.first + 1];
+}
+
+// A word as the shell takes it back.
+std::string ShellWord(const std::string &word) {
+  const bool plain = !word.empty() && word.find_first_not_of(
+                                          "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
+                                          "0123456789._/+,:=@%-") == std::string::npos;
+  if (plain) return word;
+  std::string quoted = "'";
+  for (char c : word) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
+// For an input that is neither said to be raw nor a Y4M stream: most
+// likely a video file, which ffmpeg hands over as a Y4M stream.
+std::string VideoFileHint(const Options &o) {
+  const std::string input = o.input == "-" ? "INPUT" : ShellWord(o.input);
+  return " (" + (o.input == "-" ? std::string("stdin") : o.input) +
+         " is not a Y4M stream; for a video file: ffmpeg -i " + input +
+         " -f yuv4mpegpipe - | zvrotate -a " + std::to_string(o.angle) + " - " +
+         ShellWord(o.output) + ")";
+}
+
+}  // namespace
+
+Options ParseOptions(int argc, char **argv) {
+  Options o;
+  Given g;
+  if (!Scan(argc, argv, &o, &g)) return o;
+  SettleGeometry(&o, g);
+  if (!o.sampleOut.empty()) {
+    SettleSample(g, o);
+  } else {
+    SettleConversion(&o, g, argv);
+  }
+  return o;
+}
+
+FrameLayout InputLayout(const Options &o, const Y4mHeader *y4m) {
+  if (y4m == nullptr) {
+    if (!o.sizeGiven)
+      throw ToolError(std::string("missing --size WxH") + (o.kindGiven ? "" : VideoFileHint(o)));
+    if (!o.kindGiven) throw ToolError("missing --layout (i420, yv12, nv12, nv21 or custom)");
+    return o.layout;
+  }
+  if (o.sizeGiven && (o.width != y4m->width || o.height != y4m->height)) {
+    throw ToolError("--size " + std::to_string(o.width) + "x" + std::to_string(o.height) +
+                    " disagrees with the Y4M input's " + std::to_string(y4m->width) + "x" +
+                    std::to_string(y4m->height));
+  }
+  if (o.kindGiven && o.kind != LayoutKind::kI420) {
+    throw ToolError("a Y4M input is planar 4:2:0 (--layout i420), not the given layout");
+  }
+  // The header's size has not met the 32-bit limits yet.
+  if (PackedFrameBytes(y4m->width, y4m->height) > kMaxFrameBytes) {
+    throw ToolError("Y4M frame size " + std::to_string(y4m->width) + "x" +
+                    std::to_string(y4m->height) +
+                    " is too large (a frame must stay below 2^31 bytes)");
+  }
+  FrameLayout l = NamedLayout(LayoutKind::kI420, y4m->width, y4m->height);
+  CheckLayout(&l);
+  return l;
 }
 
 }  // namespace zvrotate

@@ -23,8 +23,9 @@ struct Options {
   bool help = false;
   bool version = false;
 
-  // What was given for the input frames; the layout itself is settled by
-  // ResolveLayout once the input's header (a Y4M stream's) is known.
+  // What was given for the input frames, and the layout they make when
+  // both a size and a layout were given (always for a sample). A Y4M
+  // input's header has the last word: see InputLayout.
   bool sizeGiven = false;
   int32_t width = 0;
   int32_t height = 0;
@@ -33,7 +34,7 @@ struct Options {
   PlaneLayout planes[3];  // custom: y, u, v
   bool planeGiven[3] = {false, false, false};
   int64_t frameBytes = 0;  // custom; 0: the smallest frame that holds the planes
-  FrameLayout layout;      // valid once ResolveLayout has run
+  FrameLayout layout;      // checked, once both are given
 
   int32_t angle = 0;      // 0, 90, 180 or 270
   std::string input;      // "-": stdin
@@ -48,13 +49,15 @@ struct Options {
   int64_t previewFrame = 0;  // index among the frames written
 };
 
-// Throws ToolError with a one-line reason for anything malformed. When a
-// size is given, the layout is resolved here as well.
+// Throws ToolError with a one-line reason for anything malformed. Every
+// option's value is checked, also before a --help or --version that ends
+// the scan; a given layout is checked before any file is opened.
 Options ParseOptions(int argc, char **argv);
 
-// The input's frame geometry: from a Y4M header (given sizes and layouts
-// must agree with it), or from --size and --layout. Throws ToolError.
-void ResolveLayout(Options *options, const Y4mHeader *y4m);
+// The input's frame geometry: a Y4M input's from its header (a given size
+// or layout must agree with it), a raw input's the options' own layout.
+// Throws ToolError, with a hint at ffmpeg for an input that is neither.
+FrameLayout InputLayout(const Options &options, const Y4mHeader *y4m);
 
 }  // namespace zvrotate
 

@@ -13,8 +13,8 @@ namespace {
 // pairs go one by one.
 constexpr size_t kBlock = 32;
 
-// The Cb/Cr pairs in the other order.
-void Nv12ChromaFromNv21(const uint8_t *__restrict vu, size_t pairs, uint8_t *__restrict out) {
+// The pairs in the other order.
+void SwapPairs(const uint8_t *__restrict vu, size_t pairs, uint8_t *__restrict out) {
   size_t i = 0;
   for (; i + kBlock <= pairs; i += kBlock) {
     for (size_t k = 0; k < kBlock; ++k) {
@@ -28,10 +28,9 @@ void Nv12ChromaFromNv21(const uint8_t *__restrict vu, size_t pairs, uint8_t *__r
   }
 }
 
-// The Cb plane, then the Cr plane.
-void I420ChromaFromNv21(const uint8_t *__restrict vu, size_t pairs, uint8_t *__restrict out) {
-  uint8_t *cb = out;
-  uint8_t *cr = out + pairs;
+// The pairs' Cr samples into one plane and their Cb samples into another.
+void SplitPairs(const uint8_t *__restrict vu, size_t pairs, uint8_t *__restrict cr,
+                uint8_t *__restrict cb) {
   size_t i = 0;
   for (; i + kBlock <= pairs; i += kBlock) {
     uint8_t b[kBlock], r[kBlock];
@@ -65,12 +64,26 @@ std::string Y4mOutputHeader(const StreamFacts &f) {
 }  // namespace
 
 const OutputFormat kOutputFormats[] = {
-    {"nv21", "luma, then Cr/Cb pairs", nullptr, nullptr, nullptr},
-    {"nv12", "luma, then Cb/Cr pairs", Nv12ChromaFromNv21, nullptr, nullptr},
-    {"i420", "luma, Cb and Cr planes", I420ChromaFromNv21, nullptr, nullptr},
-    {"y4m", "a Y4M stream of I420 frames", I420ChromaFromNv21, Y4mOutputHeader, "FRAME\n"},
+    {"nv21", "luma, then Cr/Cb pairs", ChromaLayout::kPairs, false, nullptr, nullptr},
+    {"nv12", "luma, then Cb/Cr pairs", ChromaLayout::kPairs, true, nullptr, nullptr},
+    {"i420", "luma, Cb and Cr planes", ChromaLayout::kPlanes, true, nullptr, nullptr},
+    {"y4m", "a Y4M stream of I420 frames", ChromaLayout::kPlanes, true, Y4mOutputHeader, "FRAME\n"},
 };
 const size_t kOutputFormatCount = sizeof kOutputFormats / sizeof kOutputFormats[0];
+
+bool RewritesChroma(const OutputFormat &f) {
+  return f.chroma == ChromaLayout::kPlanes || f.cbFirst;
+}
+
+void ChromaFromNv21(const OutputFormat &f, const uint8_t *vu, size_t pairs, uint8_t *out) {
+  if (f.chroma == ChromaLayout::kPairs && !f.cbFirst) {
+    memcpy(out, vu, 2 * pairs);
+  } else if (f.chroma == ChromaLayout::kPairs) {
+    SwapPairs(vu, pairs, out);
+  } else {
+    SplitPairs(vu, pairs, f.cbFirst ? out + pairs : out, f.cbFirst ? out : out + pairs);
+  }
+}
 
 const OutputFormat *FindOutputFormat(const std::string &name) {
   for (const OutputFormat &f : kOutputFormats) {

@@ -3,8 +3,9 @@
 // the library's NV21 frame, and the headers of its stream and its frames.
 // The option parser, --help, the writer and the tests all read the table.
 //
-// A new format is a row in kOutputFormats (output_format.cpp) and the
-// functions the row names, and nothing else.
+// A new format is a row in kOutputFormats (output_format.cpp) and nothing
+// else, unless it brings a header of its own: every 4:2:0 order of the
+// chroma, pairs or planes, either sample first, is a value of its columns.
 #ifndef ZV_TOOLS_ZVROTATE_OUTPUT_FORMAT_H
 #define ZV_TOOLS_ZVROTATE_OUTPUT_FORMAT_H
 
@@ -27,13 +28,19 @@ struct StreamFacts {
   FrameRate rate;
 };
 
+// How a format lays out the chroma after the luma.
+enum class ChromaLayout {
+  kPairs,   // Cr/Cb or Cb/Cr pairs, as the NV21 frame holds them
+  kPlanes,  // a whole plane of one, then a whole plane of the other
+};
+
 struct OutputFormat {
   const char *name;
   const char *help;  // a few words for --help
-  // Every format starts with the NV21 frame's luma as it is. This writes
-  // the chroma: 2 * pairs bytes to `out` from the NV21 frame's Cr/Cb pairs
-  // `vu`; nullptr: the pairs are written as they are.
-  void (*chromaFromNv21)(const uint8_t *vu, size_t pairs, uint8_t *out);
+  // Every format starts with the NV21 frame's luma as it is; the chroma
+  // follows in this layout, Cb first or Cr first.
+  ChromaLayout chroma;
+  bool cbFirst;
   // The stream's header; nullptr: none.
   std::string (*streamHeader)(const StreamFacts &facts);
   const char *frameHeader;  // written before each frame; nullptr: none
@@ -41,6 +48,12 @@ struct OutputFormat {
 
 extern const OutputFormat kOutputFormats[];  // the first is the default
 extern const size_t kOutputFormatCount;
+
+// False for NV21's own order: its pairs are written as they are.
+bool RewritesChroma(const OutputFormat &format);
+// The chroma in the format's order: 2 * pairs bytes to `out` from the NV21
+// frame's Cr/Cb pairs `vu`.
+void ChromaFromNv21(const OutputFormat &format, const uint8_t *vu, size_t pairs, uint8_t *out);
 
 // nullptr for a name that is in no row.
 const OutputFormat *FindOutputFormat(const std::string &name);

@@ -1,6 +1,6 @@
 #include "zvrotate/progress.h"
 
-#include <stdio.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace zvrotate {
@@ -9,39 +9,41 @@ namespace {
 constexpr double kFirstAfterSeconds = 0.5;
 constexpr double kEverySeconds = 0.2;
 
-// A progress line printed and not yet ended.
+// A progress line printed on stderr and not yet ended.
 bool gLineOpen = false;
-
-double SecondsSince(const timespec &start) {
-  timespec now;
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<double>(now.tv_sec - start.tv_sec) + (now.tv_nsec - start.tv_nsec) * 1e-9;
-}
 
 }  // namespace
 
-Progress::Progress(int64_t totalFrames)
-    : enabled_(isatty(STDERR_FILENO) == 1), total_(totalFrames) {
-  clock_gettime(CLOCK_MONOTONIC, &start_);
+double Progress::SteadySeconds() {
+  timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
+Progress::Progress() : Progress(isatty(STDERR_FILENO) == 1, SteadySeconds, stderr) {}
+
+Progress::Progress(bool terminal, Clock clock, FILE *out)
+    : terminal_(terminal), clock_(clock), out_(out), start_(clock()) {}
+
 void Progress::Update(int64_t framesDone) {
-  if (!enabled_) return;
-  const double t = SecondsSince(start_);
+  if (!terminal_) return;
+  const double t = clock_() - start_;
   if (t < kFirstAfterSeconds || t - lastPrint_ < kEverySeconds) return;
   lastPrint_ = t;
   Print(framesDone);
 }
 
 void Progress::Finish(int64_t framesDone) {
-  if (!enabled_) {
-    fprintf(stderr, "zvrotate: %lld %s written in %.3f s\n", static_cast<long long>(framesDone),
-            framesDone == 1 ? "frame" : "frames", SecondsSince(start_));
+  const double t = clock_() - start_;
+  if (!terminal_) {
+    fprintf(out_, "zvrotate: %lld %s written in %.3f s\n", static_cast<long long>(framesDone),
+            framesDone == 1 ? "frame" : "frames", t);
     return;
   }
-  if (!shown_) return;
+  if (!shown_ && t < kFirstAfterSeconds) return;
   Print(framesDone);
-  EndProgressLine();
+  fputc('\n', out_);
+  if (out_ == stderr) gLineOpen = false;
 }
 
 void EndProgressLine() {
@@ -53,14 +55,14 @@ void EndProgressLine() {
 void Progress::Print(int64_t framesDone) {
   const long long done = framesDone;
   if (total_ > 0 && framesDone <= total_) {
-    fprintf(stderr, "\rzvrotate: frame %lld of %lld (%lld%%)", done, static_cast<long long>(total_),
+    fprintf(out_, "\rzvrotate: frame %lld of %lld (%lld%%)", done, static_cast<long long>(total_),
             done * 100 / total_);
   } else {
-    fprintf(stderr, "\rzvrotate: frame %lld", done);
+    fprintf(out_, "\rzvrotate: frame %lld", done);
   }
-  fflush(stderr);
+  fflush(out_);
   shown_ = true;
-  gLineOpen = true;
+  if (out_ == stderr) gLineOpen = true;
 }
 
 }  // namespace zvrotate

@@ -5,27 +5,39 @@
 #define ZV_TOOLS_ZVROTATE_PROGRESS_H
 
 #include <stdint.h>
-#include <time.h>
+#include <stdio.h>
 
 namespace zvrotate {
 
 class Progress {
  public:
-  // totalFrames 0: the count is not known in advance (a pipe).
-  explicit Progress(int64_t totalFrames);
+  // Seconds on a clock that only moves forward.
+  using Clock = double (*)();
+  static double SteadySeconds();
+
+  // The run's clock starts here; the line goes to stderr, if a terminal.
+  Progress();
+  // The same, on a clock and a stream of the caller's choice.
+  Progress(bool terminal, Clock clock, FILE *out);
+
+  // 0: the count is not known in advance (a pipe); until then, unknown.
+  void SetTotal(int64_t totalFrames) { total_ = totalFrames; }
   // Called after every frame; prints at most a few times a second, and only
   // once the run has lasted half a second.
   void Update(int64_t framesDone);
-  // Ends the line if one was shown; off a terminal, prints the summary.
+  // At the end, the commit included: a run that has lasted half a second
+  // shows its last line and ends it; off a terminal, prints the summary.
   void Finish(int64_t framesDone);
 
  private:
   void Print(int64_t framesDone);
 
-  bool enabled_;
+  bool terminal_;
+  Clock clock_;
+  FILE *out_;
+  double start_;
   bool shown_ = false;
-  int64_t total_;
-  timespec start_;
+  int64_t total_ = 0;
   double lastPrint_ = 0;
 };
 

@@ -22,6 +22,8 @@ const option kLongOptions[] = {
     {"follow", no_argument, nullptr, 'f'},
     {"frames", required_argument, nullptr, kFrames},
     {"frame-rate", required_argument, nullptr, kFrameRate},
+    // A second name listed after other options that share its prefix.
+    {"follow-file", no_argument, nullptr, 'f'},
     {nullptr, 0, nullptr, 0},
 };
 const zvtool::Tool kTool = {"tool", "a:f", kLongOptions};

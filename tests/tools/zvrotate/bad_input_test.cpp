@@ -12,6 +12,7 @@
 
 #include "tools/zvrotate/tool_runner.h"
 #include "tools/zvrotate/zvrotate_fixture.h"
+#include "zvrotate/output_format.h"
 
 namespace {
 
@@ -22,7 +23,7 @@ using namespace zvtest;
 struct BadCase {
   const char *what;
   std::string command;
-  const char *message;          // must appear in the one stderr line
+  std::string message;          // must appear in the one stderr line
   const char *setup = nullptr;  // shell commands run first, if any
   const char *alsoSays = "";    // and this too, later in the line
 };
@@ -35,6 +36,29 @@ const BadCase kBadCases[] = {
      "zvrotate: unknown layout 'yuyv' (i420, yv12, nv12, nv21 or custom)"},
     {"missing layout", "zvrotate -s 4x2 -a 90 in.yuv out.nv21", "zvrotate: missing --layout"},
     {"missing size", "zvrotate -l i420 -a 90 in.yuv out.nv21", "zvrotate: missing --size WxH"},
+    // Neither raw frames said to be so nor a Y4M stream: most likely a video
+    // file, and ffmpeg makes it a Y4M stream.
+    {"video file", "zvrotate -a 90 camera.mkv out.nv21",
+     "zvrotate: missing --size WxH (camera.mkv is not a Y4M stream; for a video file: ffmpeg -i "
+     "camera.mkv -f yuv4mpegpipe - | zvrotate -a 90 - out.nv21)",
+     "printf '\\032\\105\\337\\243' > camera.mkv"},
+    {"video file on stdin, named strangely", "zvrotate -a 0 - \"my out\" < in.yuv",
+     "zvrotate: missing --size WxH (stdin is not a Y4M stream; for a video file: ffmpeg -i INPUT "
+     "-f yuv4mpegpipe - | zvrotate -a 0 - 'my out')"},
+    // Every value is checked before --help or --version ends the scan, as
+    // one given after them would be.
+    {"bad angle before --help", "zvrotate -a 45 --help", "zvrotate: unsupported angle '45'"},
+    {"bad size before --help", "zvrotate -s 4x --help", "zvrotate: malformed size '4x'"},
+    {"bad layout before --help", "zvrotate -l yuyv -h", "zvrotate: unknown layout 'yuyv'"},
+    {"bad plane before --help", "zvrotate --y 0,1 --help", "zvrotate: malformed --y '0,1'"},
+    {"bad frame bytes before --help", "zvrotate --frame-bytes 0 --help",
+     "zvrotate: malformed --frame-bytes '0'"},
+    {"bad output format before --help", "zvrotate -o bogus --help",
+     "zvrotate: unknown output format 'bogus'"},
+    {"bad preview before --version", "zvrotate --preview p.jpg --version",
+     "zvrotate: --preview 'p.jpg' does not end in .png"},
+    {"bad frame count before --help", "zvrotate --frames 0 --help",
+     "zvrotate: malformed --frames '0'"},
     {"size without height", "zvrotate -s 4x -l i420 -a 90 in.yuv out.nv21",
      "zvrotate: malformed size '4x'"},
     {"size without width", "zvrotate -s x2 -l i420 -a 90 in.yuv out.nv21",
@@ -57,6 +81,8 @@ const BadCase kBadCases[] = {
      "zvrotate: size '65536x32768' is too large"},
     {"size past 32 bits", "zvrotate -s 4294967300x2 -l i420 -a 90 in.yuv out.nv21",
      "zvrotate: size '4294967300x2' is too large"},
+    {"size wrapping past 64 bits", "zvrotate -s 18446744073709551680x48 -l i420 -a 90 in.yuv o",
+     "zvrotate: size '18446744073709551680x48' is too large"},
     {"size of 19 digits", "zvrotate -s 9999999999999999999x1 -l i420 -a 90 in.yuv out.nv21",
      "zvrotate: size '9999999999999999999x1' is too large"},
     {"largest width",
@@ -127,12 +153,33 @@ const BadCase kBadCases[] = {
      "zvrotate: malformed --frame-bytes '0'"},
     {"plane options on a named layout", "zvrotate -s 4x2 -l nv12 --y 0,1,4 -a 0 in.yuv out.nv21",
      "zvrotate: --y, --u, --v and --frame-bytes need --layout custom"},
+    {"u plane alone on a named layout", "zvrotate -s 4x2 -l nv12 --u 8,1,2 -a 0 in.yuv out.nv21",
+     "zvrotate: --y, --u, --v and --frame-bytes need --layout custom"},
+    {"v plane alone on a named layout", "zvrotate -s 4x2 -l i420 --v 10,1,2 -a 0 in.yuv out.nv21",
+     "zvrotate: --y, --u, --v and --frame-bytes need --layout custom"},
+    {"frame bytes alone on a named layout",
+     "zvrotate -s 4x2 -l i420 --frame-bytes 12 -a 0 in.yuv out.nv21",
+     "zvrotate: --y, --u, --v and --frame-bytes need --layout custom"},
+    {"custom frame bytes empty",
+     "zvrotate -s 4x2 -l custom --y 0,1,4 --u 8,1,2 --v 10,1,2 --frame-bytes= -a 0 in.yuv o",
+     "zvrotate: --frame-bytes needs a value"},
+    {"custom plane at a negative offset",
+     "zvrotate -s 4x2 -l custom --y -1,1,4 --u 8,1,2 --v 10,1,2 -a 0 in.yuv o",
+     "zvrotate: malformed --y '-1,1,4'"},
     {"unknown output format", "zvrotate -s 4x2 -l i420 -a 0 -o rgb in.yuv out.nv21",
-     "zvrotate: unknown output format 'rgb' (nv21, nv12, i420 or y4m)"},
+     "zvrotate: unknown output format 'rgb' (" + zvrotate::OutputFormatNames() + ")"},
+    // A format is named in full, never by a prefix of its name.
+    {"output format by a prefix", "zvrotate -s 4x2 -l i420 -a 0 -o nv in.yuv out.nv21",
+     "zvrotate: unknown output format 'nv' ("},
+    {"empty output format", "zvrotate -s 4x2 -l i420 -a 0 -o '' in.yuv out.nv21",
+     "zvrotate: unknown output format '' ("},
     {"malformed frame rate", "zvrotate -s 4x2 -l i420 -a 0 -o y4m -r 25:0 in.yuv out.nv21",
      "zvrotate: malformed frame rate '25:0'"},
     {"no frames", "zvrotate -s 4x2 -l i420 -a 0 --frames 0 in.yuv out.nv21",
-     "zvrotate: malformed --frames '0'"},
+     "zvrotate: malformed --frames '0' (a whole number from 1)"},
+    {"skip past the file, beyond 32 bits",
+     "zvrotate -s 4x2 -l i420 -a 0 --skip 2147483648 in.yuv out.nv21",
+     "zvrotate: in.yuv has 1 frame: --skip 2147483648 leaves none"},
     {"skip past the file", "zvrotate -s 4x2 -l i420 -a 0 --skip 1 in.yuv out.nv21",
      "zvrotate: in.yuv has 1 frame: --skip 1 leaves none"},
     {"skip past the stream",
@@ -189,12 +236,19 @@ const BadCase kBadCases[] = {
      "zvrotate: in.yuv is the input file stdin"},
     {"stdout is the input", "zvrotate -s 4x2 -l i420 -a 90 in.yuv - >> in.yuv",
      "zvrotate: stdout is the input file in.yuv"},
-    {"preview is the input", "zvrotate -s 4x2 -l i420 -a 90 --preview in.yuv in.yuv out.nv21",
-     "zvrotate: preview in.yuv is the input file in.yuv"},
-    {"preview is the new output", "zvrotate -s 4x2 -l i420 -a 90 --preview new in.yuv ./new",
-     "zvrotate: preview new is the output file ./new"},
-    {"preview is the output", "zvrotate -s 4x2 -l i420 -a 90 --preview out.nv21 in.yuv out.nv21",
-     "zvrotate: preview out.nv21 is the output file out.nv21"},
+    {"preview is the input", "zvrotate -s 4x2 -l i420 -a 90 --preview in.png in.png out.nv21",
+     "zvrotate: preview in.png is the input file in.png", "cp in.yuv in.png"},
+    {"preview is the new output",
+     "zvrotate -s 4x2 -l i420 -a 90 --preview new.png in.yuv ./new.png",
+     "zvrotate: preview new.png is the output file ./new.png"},
+    {"preview is the output", "zvrotate -s 4x2 -l i420 -a 90 --preview out.png in.yuv out.png",
+     "zvrotate: preview out.png is the output file out.png", "cp out.nv21 out.png"},
+    // The preview is a PNG, whatever the name: a name that says otherwise
+    // is refused before anything is read.
+    {"preview not named as a PNG", "zvrotate -s 4x2 -l i420 -a 90 --preview p.jpg in.yuv out.nv21",
+     "zvrotate: --preview 'p.jpg' does not end in .png"},
+    {"preview named without a suffix", "zvrotate -s 4x2 -l i420 -a 90 --preview png no-such.yuv o",
+     "zvrotate: --preview 'png' does not end in .png"},
     {"preview links to the output", "zvrotate -s 4x2 -l i420 -a 90 --preview p.png in.yuv out.nv21",
      "zvrotate: preview p.png is the output file out.nv21", "ln -s out.nv21 p.png"},
     {"y4m interlaced", "zvrotate -a 90 interlaced.y4m out.nv21",
@@ -238,6 +292,16 @@ const BadCase kBadCases[] = {
      "zvrotate: --generate-sample takes no angle, preview, output format"},
     {"sample with a frame rate", "zvrotate -s 4x2 -r 30 --generate-sample s.yuv",
      "zvrotate: --generate-sample takes no angle, preview, output format"},
+    {"sample with skipped frames", "zvrotate -s 4x2 --skip 1 --generate-sample s.yuv",
+     "zvrotate: --generate-sample takes no angle, preview, output format, frame choice"},
+    {"sample with a frame count", "zvrotate -s 4x2 --frames 1 --generate-sample s.yuv",
+     "zvrotate: --generate-sample takes no angle, preview, output format, frame choice"},
+    {"sample with an operand", "zvrotate -s 4x2 --generate-sample s.yuv in.yuv",
+     "zvrotate: --generate-sample takes no angle, preview, output format, frame choice, INPUT or "
+     "OUTPUT"},
+    {"sample without a size", "zvrotate --generate-sample s.yuv", "zvrotate: missing --size WxH"},
+    {"sample without a size, with an angle", "zvrotate -l nv12 -a 90 --generate-sample s.yuv",
+     "zvrotate: missing --size WxH"},
     {"layout checked before the input is opened",
      "zvrotate -s 4x2 -l custom --y 0,0,4 --u 8,1,2 --v 10,1,2 -a 0 no-such.yuv o",
      "zvrotate: plane y (offset 0, pixel stride 0, row stride 4): strides must not be 0"},
@@ -245,13 +309,13 @@ const BadCase kBadCases[] = {
      "zvrotate -s 4x2 -l i420 -a 0 --frames 1 --preview p.png --preview-frame 1 two.yuv o",
      "zvrotate: --preview-frame 1: only 1 frame to write"},
     {"preview is the output device",
-     "zvrotate -s 4x2 -l i420 -a 0 --preview /dev/null in.yuv /dev/null",
-     "zvrotate: preview /dev/null is the output /dev/null"},
+     "zvrotate -s 4x2 -l i420 -a 0 --preview null.png in.yuv /dev/null",
+     "zvrotate: preview null.png is the output /dev/null", "ln -s /dev/null null.png"},
     {"empty output name", "zvrotate -s 4x2 -l i420 -a 0 in.yuv ''",
      "zvrotate: cannot write '': the name is empty"},
     {"output in the root folder is the preview",
-     "zvrotate -s 4x2 -l i420 -a 0 --preview /zvrotate-test.nv21 in.yuv /zvrotate-test.nv21",
-     "zvrotate: preview /zvrotate-test.nv21 is the output file /zvrotate-test.nv21"},
+     "zvrotate -s 4x2 -l i420 -a 0 --preview /zvrotate-test.png in.yuv /zvrotate-test.png",
+     "zvrotate: preview /zvrotate-test.png is the output file /zvrotate-test.png"},
     {"output the folder itself", "zvrotate -s 4x2 -l i420 -a 0 in.yuv sub/.",
      "zvrotate: cannot write sub/.: Is a directory"},
     {"output the folder above", "zvrotate -s 4x2 -l i420 -a 0 in.yuv sub/..",
@@ -281,6 +345,12 @@ const BadCase kBadCases[] = {
      "printf 'YUV4MPEG2 W4 H2 F0:1\\nFRAME\\n123456789012' > in.y4m"},
     {"y4m width 0", "zvrotate -a 90 in.y4m o", "zvrotate: in.y4m: malformed Y4M frame width '0'",
      "printf 'YUV4MPEG2 W0 H2\\nFRAME\\n' > in.y4m"},
+    // Within the header's 32-bit fields, but a frame past 2^31 bytes: the
+    // Y4M input's own limit, before any layout is formed.
+    {"y4m frame past 32 bits", "zvrotate -a 90 huge.y4m o",
+     "zvrotate: Y4M frame size 40000x40000 is too large (a frame must stay below 2^31 "
+     "bytes)",
+     "printf 'YUV4MPEG2 W40000 H40000\\nFRAME\\n123' > huge.y4m"},
     {"y4m width past 32 bits", "zvrotate -a 90 in.y4m o",
      "zvrotate: in.y4m: Y4M frame size is too large",
      "printf 'YUV4MPEG2 W2147483648 H2\\nFRAME\\n' > in.y4m"},
@@ -307,6 +377,13 @@ const BadCase kBadCases[] = {
      "zvrotate -a 90 --skip 1 --preview p.png --preview-frame 2 three.y4m o",
      "zvrotate: --preview-frame 2: only 2 frames to write",
      "cat ok4x2.y4m > three.y4m && printf 'FRAME\\n123456789012FRAME\\n123456789012' >> three.y4m"},
+#if !defined(__SANITIZE_ADDRESS__) && !defined(ZV_CROSS_BUILD)
+    // Under a limit on address space (which the sanitizer's shadow and the
+    // emulator need for themselves) a frame larger than the limit.
+    {"frame past the address space limit",
+     "ulimit -v 300000 && printf x | zvrotate -s 16000x16000 -l i420 -a 0 - out.nv21",
+     "zvrotate: out of memory"},
+#endif
 };
 
 class ZvrotateBadInput : public ::testing::TestWithParam<BadCase> {};

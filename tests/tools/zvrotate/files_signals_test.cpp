@@ -211,8 +211,8 @@ TEST(ZvrotateFiles, RefusesWhatTheUserMayNotWrite) {
       "setpriv --reuid=65534 --regid=65534 --clear-groups env LD_LIBRARY_PATH=\"$PWD/bin\" "
       "bin/zvrotate -s 4x2 -l i420 -a 90 ";
   dir.Write("in.yuv", std::vector<uint8_t>(12, 0x80));
-  dir.Write("ro.nv21", {'o', 'l', 'd'});
-  ASSERT_EQ(chmod(dir.File("ro.nv21").c_str(), 0444), 0);
+  dir.Write("ro.png", {'o', 'l', 'd'});
+  ASSERT_EQ(chmod(dir.File("ro.png").c_str(), 0444), 0);
   ASSERT_EQ(system(("mkdir -m 0755 '" + dir.File("locked") + "'").c_str()), 0);
   chmod(dir.File("in.yuv").c_str(), 0644);
   // The copy works for nobody where it may write.
@@ -222,8 +222,8 @@ TEST(ZvrotateFiles, RefusesWhatTheUserMayNotWrite) {
     const char *args;
     const char *message;
   } kCases[] = {
-      {"in.yuv ro.nv21", "zvrotate: cannot write ro.nv21: Permission denied\n"},
-      {"--preview ro.nv21 in.yuv new.nv21", "zvrotate: cannot write ro.nv21: Permission denied\n"},
+      {"in.yuv ro.png", "zvrotate: cannot write ro.png: Permission denied\n"},
+      {"--preview ro.png in.yuv new.nv21", "zvrotate: cannot write ro.png: Permission denied\n"},
       {"in.yuv locked/new.nv21", "zvrotate: cannot write locked/new.nv21: Permission denied\n"},
   };
   const auto before = dir.Contents();
@@ -235,7 +235,7 @@ TEST(ZvrotateFiles, RefusesWhatTheUserMayNotWrite) {
     EXPECT_EQ(r.err, c.message);
     EXPECT_EQ(dir.Contents(), before);
     EXPECT_EQ(dir.Names(), names);
-    EXPECT_EQ(dir.Status("ro.nv21").st_mode & 07777, 0444u);
+    EXPECT_EQ(dir.Status("ro.png").st_mode & 07777, 0444u);
   }
 }
 

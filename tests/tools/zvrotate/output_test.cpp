@@ -14,7 +14,9 @@
 
 #include "tools/zvrotate/tool_runner.h"
 #include "tools/zvrotate/zvrotate_fixture.h"
+#include "zvrotate/conversion.h"
 #include "zvrotate/output_format.h"
+#include "zvrotate/progress.h"
 
 namespace {
 
@@ -88,25 +90,82 @@ TEST(ZvrotateOutput, WritesEachOutputFormat) {
   }
 }
 
+// What a format's columns say its chroma is, from NV21's Cr/Cb pairs.
+std::vector<uint8_t> ExpectedChroma(const zvrotate::OutputFormat &f, const uint8_t *vu,
+                                    size_t pairs) {
+  std::vector<uint8_t> cb(pairs), cr(pairs), want;
+  for (size_t i = 0; i < pairs; ++i) cr[i] = vu[2 * i], cb[i] = vu[2 * i + 1];
+  const std::vector<uint8_t> &first = f.cbFirst ? cb : cr;
+  const std::vector<uint8_t> &second = f.cbFirst ? cr : cb;
+  if (f.chroma == zvrotate::ChromaLayout::kPlanes) {
+    want = first;
+    want.insert(want.end(), second.begin(), second.end());
+  } else {
+    for (size_t i = 0; i < pairs; ++i) want.push_back(first[i]), want.push_back(second[i]);
+  }
+  return want;
+}
+
 // The writers go in blocks with a tail: lengths on, below and around the
-// block edges, against what each format means.
+// block edges, against what each row of the table says.
 TEST(ZvrotateOutput, ChromaWritersMatchTheirFormatAtEveryLength) {
   for (size_t pairs : {0, 1, 31, 32, 33, 63, 64, 65, 100, 2145}) {
     std::vector<uint8_t> vu(2 * pairs);
     for (size_t i = 0; i < vu.size(); ++i) vu[i] = static_cast<uint8_t>(i * 7 + i / 256);
-    std::vector<uint8_t> nv12(2 * pairs), i420(2 * pairs);
-    for (size_t i = 0; i < pairs; ++i) {
-      nv12[2 * i] = vu[2 * i + 1];
-      nv12[2 * i + 1] = vu[2 * i];
-      i420[i] = vu[2 * i + 1];
-      i420[pairs + i] = vu[2 * i];
-    }
-    for (const char *name : {"nv12", "i420", "y4m"}) {
-      SCOPED_TRACE(std::string(name) + ", " + std::to_string(pairs) + " pairs");
+    for (size_t f = 0; f < zvrotate::kOutputFormatCount; ++f) {
+      const zvrotate::OutputFormat &format = zvrotate::kOutputFormats[f];
+      SCOPED_TRACE(std::string(format.name) + ", " + std::to_string(pairs) + " pairs");
       std::vector<uint8_t> got(2 * pairs + 1, 0xEE);
-      zvrotate::FindOutputFormat(name)->chromaFromNv21(vu.data(), pairs, got.data());
-      EXPECT_EQ(std::vector<uint8_t>(got.begin(), got.end() - 1), name[0] == 'n' ? nv12 : i420);
+      zvrotate::ChromaFromNv21(format, vu.data(), pairs, got.data());
+      EXPECT_EQ(std::vector<uint8_t>(got.begin(), got.end() - 1),
+                ExpectedChroma(format, vu.data(), pairs));
       EXPECT_EQ(got.back(), 0xEE) << "wrote past its 2 * pairs bytes";
+      // NV21's own order is written from the frame itself.
+      const uint8_t pair[2] = {0, 7};  // Cr 0, Cb 7
+      const bool asNv21 = ExpectedChroma(format, pair, 1) == std::vector<uint8_t>({0, 7});
+      EXPECT_EQ(zvrotate::RewritesChroma(format), !asNv21) << "the first pair is Cr 0, Cb 7";
+    }
+  }
+}
+
+// Every row of the table, through the tool, at sizes whose chroma spans
+// many pages and whose frame fills more than a huge page.
+TEST(ZvrotateOutput, EveryFormatOfTheTableHoldsLargeFrames) {
+  const int sizes[][2] = {{640, 480}, {1920, 1088}};
+  for (const auto &s : sizes) {
+    const int w = s[0], h = s[1];
+    ScratchDir dir;
+    const std::vector<Picture> frames = {RandomPicture(w, h, 61), RandomPicture(w, h, 62)};
+    dir.Write("in.yuv", Pack(frames, Named("i420", w, h)));
+    const std::vector<uint8_t> nv21 = ExpectedNv21(frames, 90);
+    const size_t luma = static_cast<size_t>(w) * h, frameBytes = nv21.size() / 2;
+    for (size_t f = 0; f < zvrotate::kOutputFormatCount; ++f) {
+      const zvrotate::OutputFormat &format = zvrotate::kOutputFormats[f];
+      SCOPED_TRACE(std::string(format.name) + ", " + std::to_string(w) + "x" + std::to_string(h));
+      const RunResult r = dir.Run(std::string("zvrotate ") + SizeArg(w, h) + " -l i420 -a 90 -o " +
+                                  format.name + " in.yuv out");
+      ASSERT_EQ(r.status, 0) << r.err;
+      std::vector<uint8_t> got = dir.Read("out");
+      // The stream's header is its first line; the table's own function
+      // writes it, and its content is the Y4M tests' business.
+      if (format.streamHeader != nullptr) {
+        const auto eol = std::find(got.begin(), got.end(), '\n');
+        ASSERT_NE(eol, got.end());
+        got.erase(got.begin(), eol + 1);
+      }
+      std::vector<uint8_t> want;
+      for (size_t i = 0; i < 2; ++i) {
+        const uint8_t *frame = nv21.data() + i * frameBytes;
+        if (format.frameHeader != nullptr) {
+          want.insert(want.end(), format.frameHeader,
+                      format.frameHeader + strlen(format.frameHeader));
+        }
+        want.insert(want.end(), frame, frame + luma);
+        const std::vector<uint8_t> chroma =
+            ExpectedChroma(format, frame + luma, (frameBytes - luma) / 2);
+        want.insert(want.end(), chroma.begin(), chroma.end());
+      }
+      EXPECT_TRUE(got == want) << got.size() << " bytes, not the " << want.size() << " expected";
     }
   }
 }
@@ -157,6 +216,8 @@ TEST(ZvrotateOutput, ReadsY4mAndKeepsItsRateAndTurnsItsAspect) {
        "YUV4MPEG2 W5 H3 F30000:1001 Ip A4:3 C420jpeg\n"},
       {" F30000:1001 Ip A4:3 C420mpeg2", "-a 0 -o y4m -r 24",
        "YUV4MPEG2 W5 H3 F24:1 Ip A4:3 C420mpeg2\n"},
+      {" F30000:1001 Ip A4:3 C420mpeg2", "-a 270 -o y4m",
+       "YUV4MPEG2 W3 H5 F30000:1001 Ip A3:4 C420jpeg\n"},
       {" F0:0 A4:3 C420paldv", "-a 0 -o y4m", "YUV4MPEG2 W5 H3 F25:1 Ip A4:3 C420paldv\n"},
       {" F0:0", "-a 0 -o y4m -r 30000:1001", "YUV4MPEG2 W5 H3 F30000:1001 Ip A0:0 C420jpeg\n"},
       {" F50:1 Ip", "-a 0 -o y4m", "YUV4MPEG2 W5 H3 F50:1 Ip A0:0 C420jpeg\n"},
@@ -214,6 +275,8 @@ TEST(ZvrotateOptions, EverySpellingOfTheOptionsMeansTheSame) {
       "zvrotate -s 4x2 -l i420 -a 90 -- -in.yuv out.nv21",       // '--' ends the options
       "zvrotate -s 0000000000000000004x00000000000000000002 -l i420 -a 90 in.yuv out.nv21",
       "zvrotate -s 4x2 -l i420 -a 90 --frames 1 --skip 0 -o nv21 in.yuv out.nv21",
+      "zvrotate -s 4x2 -l i420 -a 90 --frames 9223372036854775 --skip 0 in.yuv out.nv21",
+      "zvrotate --preview=p.PNG -s 4x2 -l i420 -a 90 in.yuv out.nv21",
   };
   for (const char *command : commands) {
     SCOPED_TRACE(command);
@@ -275,6 +338,23 @@ TEST(ZvrotateFrames, SkipFramesAndPreviewFrameChooseTheFrames) {
   ASSERT_EQ(dir.Run("zvrotate -s 4x2 -l i420 -a 180 --preview c.png in.yuv out.nv21").status, 0);
   EXPECT_EQ(dir.Read("a.png"), dir.Read("b.png"));
   EXPECT_NE(dir.Read("a.png"), dir.Read("c.png"));
+  // A device is no file: the same one on both sides is read and written.
+  const RunResult r = dir.Run("zvrotate -s 4x2 -l i420 -a 0 --frames 2 /dev/zero /dev/zero");
+  ASSERT_EQ(r.status, 0) << r.err;
+  ExpectSummary(r, 2);
+}
+
+TEST(ZvrotateFrames, KnowsTheFramesToWriteFromTheInputOrFromFrames) {
+  const struct {
+    int64_t known, frames, want;
+  } kCases[] = {
+      {0, -1, 0},  // a pipe, every frame: unknown
+      {0, 5, 5},   // a pipe with --frames: at most that many
+      {7, -1, 7}, {7, 5, 5}, {3, 5, 3},
+  };
+  for (const auto &c : kCases) {
+    EXPECT_EQ(zvrotate::FramesToWrite(c.known, c.frames), c.want) << c.known << ", " << c.frames;
+  }
 }
 
 TEST(ZvrotateVersion, NamesTheToolAndTheLibraryVersion) {
@@ -326,6 +406,13 @@ TEST(ZvrotateOutput, ShowsProgressOnlyOnATerminalWithTheRightShare) {
               " -s 4x2 -l i420 -a 90 frame.yuv out.nv21\" /dev/null");
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "");
+  // The clock starts with the run, not at its first frame: a run that
+  // waits a second for its input to be opened shows its line at the end.
+  r = dir.Run("mkfifo late && { { sleep 1; cat frame.yuv > late; } & } && script -qec \"" +
+              std::string(ZVROTATE_COMMAND) +
+              " -s 4x2 -l i420 -a 90 late out.nv21\" /dev/null; wait");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("\rzvrotate: frame 1\r\n"), std::string::npos) << r.out;
   // Nor does one that takes less than half a second, though longer than the
   // interval between updates.
   r = dir.Run("script -qec \"{ cat frame.yuv; sleep 0.3; cat frame.yuv; } | " +
@@ -371,6 +458,74 @@ TEST(ZvrotateOutput, ProgressStaysWithinItsEstimateAndAnErrorStartsAFreshLine) {
       << r.out;
 }
 
+// The progress line on a clock of the test's own: the run's clock starts
+// when the line is made, in steps of 1/64 s (exact in binary, and 0.2 s is
+// not a whole number of them).
+double gNow = 0;
+double TestClock() { return gNow; }
+
+// What the line printed, on a terminal or off one, as `run` moves the clock.
+template <typename Run>
+std::string ProgressText(bool terminal, int64_t total, Run run) {
+  char *text = nullptr;
+  size_t length = 0;
+  FILE *out = open_memstream(&text, &length);
+  gNow = 100;
+  {
+    zvrotate::Progress progress(terminal, TestClock, out);
+    progress.SetTotal(total);
+    run(progress);
+  }
+  fclose(out);
+  std::string s(text, length);
+  free(text);
+  return s;
+}
+
+TEST(ZvrotateProgress, RedrawsAFewTimesASecondFromHalfASecondOn) {
+  // 128 frames in 2 s: shown first at frame 32, then every 13th frame.
+  const std::string text = ProgressText(true, 128, [](zvrotate::Progress &p) {
+    for (int i = 1; i <= 128; ++i) {
+      gNow = 100 + i / 64.0;
+      p.Update(i);
+    }
+  });
+  std::string want;
+  for (int frame = 32; frame <= 128; frame += 13) {
+    want += "\rzvrotate: frame " + std::to_string(frame) + " of 128 (" +
+            std::to_string(frame * 100 / 128) + "%)";
+  }
+  EXPECT_EQ(text, want);
+}
+
+TEST(ZvrotateProgress, CountsFromTheStartOfTheRunToTheEndOfItsCommit) {
+  const struct {
+    const char *what;
+    bool terminal;
+    int64_t total;
+    double updateAt, finishAt;  // seconds into the run
+    const char *want;
+  } kCases[] = {
+      // The frames came quickly, the commit took the rest.
+      {"a long commit", true, 2, 0.125, 0.625, "\rzvrotate: frame 2 of 2 (100%)\n"},
+      {"a quick run", true, 2, 0.125, 0.375, ""},
+      {"an unknown total", true, 0, 0.125, 0.75, "\rzvrotate: frame 2\n"},
+      {"shown, then a few more frames", true, 1, 0.5, 0.625,
+       "\rzvrotate: frame 1 of 1 (100%)\rzvrotate: frame 2\n"},
+      {"off a terminal", false, 2, 0.75, 1.5, "zvrotate: 2 frames written in 1.500 s\n"},
+  };
+  for (const auto &c : kCases) {
+    SCOPED_TRACE(c.what);
+    const std::string text = ProgressText(c.terminal, c.total, [&c](zvrotate::Progress &p) {
+      gNow = 100 + c.updateAt;
+      p.Update(1);
+      gNow = 100 + c.finishAt;
+      p.Finish(2);
+    });
+    EXPECT_EQ(text, c.want);
+  }
+}
+
 TEST(ZvrotateHelp, NamesEveryOptionAndTheExitStatus) {
   ScratchDir dir;
   for (const char *command : {"zvrotate --help", "zvrotate -h"}) {
@@ -399,6 +554,13 @@ TEST(ZvrotateHelp, HelpAndManPageNameEveryOutputFormat) {
     SCOPED_TRACE(f.name);
     EXPECT_NE(r.out.find(std::string(" ") + f.name + " "), std::string::npos) << r.out;
     EXPECT_NE(r.out.find(f.help), std::string::npos) << r.out;
+    // One row a line, indented below the option, each help in one column.
+    const size_t at = r.out.find(f.help);
+    const size_t begin = r.out.rfind('\n', at) + 1;
+    const std::string line = r.out.substr(begin, r.out.find('\n', at) - begin);
+    EXPECT_EQ(line.find(f.name), 30u) << line;
+    EXPECT_EQ(line.find(f.help), 36u) << line;
+    EXPECT_EQ(line.size(), 36u + strlen(f.help)) << line;
     // ".B name" or ".BR name ..." at the start of a line.
     const bool bold = paragraph.find("\n.B " + std::string(f.name) + "\n") != std::string::npos ||
                       paragraph.find("\n.BR " + std::string(f.name) + " ") != std::string::npos;

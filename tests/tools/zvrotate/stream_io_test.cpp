@@ -7,6 +7,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <string.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,6 +17,8 @@
 
 #include "tools/zvrotate/tool_runner.h"
 #include "tools/zvrotate/zvrotate_fixture.h"
+#include "zvrotate/frame_buffer.h"
+#include "zvrotate/frame_input.h"
 
 extern char **environ;
 
@@ -150,12 +153,12 @@ TEST(ZvrotateFiles, AnInputFileCutShortWhileItIsReadEndsTheRunAsAShortInputDoes)
     std::string message;
   } kCases[] = {
       {"raw, a regular output", "in.yuv", kFrameBytes * 3 / 2,
-       size + " -a 90 --preview fifo in.yuv out.nv21", "the preview",
+       size + " -a 90 --preview fifo.png in.yuv out.nv21", "the preview",
        "zvrotate: in.yuv ended early, in frame 2; nothing written\n"},
-      {"raw, a FIFO output", "in.yuv", kFrameBytes * 3 / 2, size + " -a 90 in.yuv fifo",
+      {"raw, a FIFO output", "in.yuv", kFrameBytes * 3 / 2, size + " -a 90 in.yuv fifo.png",
        "the output",
-       "zvrotate: in.yuv ended early, in frame 2; 1 frame written to fifo before it\n"},
-      {"Y4M, a regular output", "in.y4m", y4mCut, "-a 90 --preview fifo in.y4m out.nv21",
+       "zvrotate: in.yuv ended early, in frame 2; 1 frame written to fifo.png before it\n"},
+      {"Y4M, a regular output", "in.y4m", y4mCut, "-a 90 --preview fifo.png in.y4m out.nv21",
        "the preview",
        "zvrotate: in.y4m: frame 2 is cut short (" + std::to_string(kFrameBytes / 2) + " of " +
            std::to_string(kFrameBytes) + " bytes); nothing written\n"},
@@ -166,9 +169,9 @@ TEST(ZvrotateFiles, AnInputFileCutShortWhileItIsReadEndsTheRunAsAShortInputDoes)
     dir.Write("in.yuv", raw);
     dir.Write("in.y4m", y4m);
     dir.Write("out.nv21", Bytes("old output"));
-    ASSERT_EQ(dir.Run("mkfifo fifo").status, 0);
+    ASSERT_EQ(dir.Run("mkfifo fifo.png").status, 0);
     const RunResult r =
-        dir.Run("{ exec 3< fifo; truncate -s " + std::to_string(c.cut) + " " + c.input +
+        dir.Run("{ exec 3< fifo.png; truncate -s " + std::to_string(c.cut) + " " + c.input +
                 "; cat <&3 > got; } & zvrotate " + c.args + "; echo status $?; wait");
     EXPECT_EQ(r.out, "status 2\n");
     EXPECT_EQ(r.err, c.message);
@@ -176,8 +179,81 @@ TEST(ZvrotateFiles, AnInputFileCutShortWhileItIsReadEndsTheRunAsAShortInputDoes)
     if (std::string(c.fifo) == "the output") {
       EXPECT_TRUE(dir.Read("got") == first);
     }
-    EXPECT_EQ(dir.Names(), (std::set<std::string>{"in.yuv", "in.y4m", "out.nv21", "fifo", "got"}));
+    EXPECT_EQ(dir.Names(),
+              (std::set<std::string>{"in.yuv", "in.y4m", "out.nv21", "fifo.png", "got"}));
   }
+}
+
+// ---- The input and its memory, in the test's own process -------------------
+
+TEST(ZvrotateInput, AFileCutWhileItIsReadNamesTheFrameCountingTheSkippedOnes) {
+  for (int64_t skip : {0, 1, 2}) {
+    SCOPED_TRACE("--skip " + std::to_string(skip));
+    ScratchDir dir;
+    const std::string path = dir.File("in.yuv");
+    dir.Write("in.yuv", std::vector<uint8_t>(3 * 12, 0x80));  // three 4x2 frames
+    zvrotate::FrameInput input(path);
+    input.Begin(12, skip);
+    // Measured at three frames; then half of the next one goes away.
+    ASSERT_EQ(truncate(path.c_str(), skip * 12 + 6), 0);
+    EXPECT_EQ(input.Next(), nullptr);
+    EXPECT_EQ(input.truncated(), path + " ended early, in frame " + std::to_string(skip + 1));
+    EXPECT_EQ(input.framesRead(), skip);
+  }
+}
+
+TEST(ZvrotateInput, KnowsAY4mFilesFrameCountOnlyWhenItsFrameHeadersAreBare) {
+  const std::vector<Picture> frames = {RandomPicture(4, 2, 71), RandomPicture(4, 2, 72),
+                                       RandomPicture(4, 2, 73)};
+  const struct {
+    const char *frameParams;
+    int64_t skip;
+    int64_t known;  // 0: not known in advance
+  } kCases[] = {
+      {"", 0, 3},
+      {"", 2, 1},
+      // Longer frame headers: the length alone would claim six frames.
+      {" Xa-comment-of-twenty", 0, 0},
+      {" Xa-comment-of-twenty", 1, 0},
+  };
+  for (const auto &c : kCases) {
+    SCOPED_TRACE(std::string("'") + c.frameParams + "', --skip " + std::to_string(c.skip));
+    ScratchDir dir;
+    dir.Write("in.y4m", Y4m(frames, " F25:1", c.frameParams));
+    zvrotate::FrameInput input(dir.File("in.y4m"));
+    ASSERT_TRUE(input.isY4m());
+    input.Begin(12, c.skip);
+    EXPECT_EQ(input.knownFrames(), c.known);
+  }
+}
+
+// The buffer starts on a unit's boundary wherever the system places its
+// mapping: at any page inside a unit, with pages of 4 KiB and of 64 KiB.
+TEST(ZvrotateFrameBuffer, PlanHoldsTheWholeFrameFromAnyStart) {
+  const size_t huge = size_t{2} << 20;
+  for (size_t page : {size_t{4096}, size_t{65536}}) {
+    for (size_t bytes : {size_t{1}, page - 1, page, page + 1, huge - 1, huge, huge + 1,
+                         size_t{1920 * 1088 * 3 / 2}, size_t{INT32_MAX}}) {
+      SCOPED_TRACE(std::to_string(bytes) + " bytes, pages of " + std::to_string(page));
+      const zvrotate::BufferPlan plan = zvrotate::PlanBuffer(bytes, page);
+      EXPECT_EQ(plan.unit, bytes >= huge ? huge : page);
+      EXPECT_GE(plan.length, bytes);
+      EXPECT_EQ(plan.length % plan.unit, 0u);
+      for (size_t offset : {size_t{0}, page, plan.unit - page}) {
+        const uintptr_t begin = (uintptr_t{1} << 40) + offset;
+        const uintptr_t at = zvrotate::AlignUp(begin, plan.unit);
+        EXPECT_EQ(at % plan.unit, 0u);
+        EXPECT_GE(at, begin);
+        EXPECT_LE(at + plan.length, begin + plan.reserve) << "offset " << offset;
+      }
+    }
+  }
+  // And a real one, larger than a huge page, every byte of it.
+  const size_t bytes = 3 * huge + 5;
+  zvrotate::FrameBuffer buffer(bytes);
+  ASSERT_TRUE(buffer);
+  memset(buffer.data(), 0x5A, bytes);
+  EXPECT_EQ(buffer.data()[bytes - 1], 0x5A);
 }
 
 }  // namespace
