@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Converts the same random frames with zvrotate and with ffmpeg (rawvideo in,
-# transpose/hflip/vflip, NV21 rawvideo out) for every input layout, angle and
-# a set of even and odd sizes, and requires identical bytes. The same for Y4M:
+# Converts the same random frames of one size with zvrotate and with ffmpeg
+# (rawvideo in, transpose/hflip/vflip, NV21 rawvideo out) for every input
+# layout and angle, and requires identical bytes. The same for Y4M:
 # a Y4M stream that ffmpeg wrote is read by zvrotate, and the Y4M stream that
 # zvrotate writes is read back by ffmpeg, whose NV21 of it must be the same
 # bytes again, at the frame rate of the input.
@@ -15,9 +15,10 @@
 # with ffmpeg's pad filter: for odd widths that filter paints over the last
 # chroma column, which half covers the padding.
 #
-# Usage: compare_with_ffmpeg.sh ZVROTATE WORKDIR [EMULATOR...]. With
-# EMULATOR (a cross build), zvrotate runs as EMULATOR... ZVROTATE args.
-# Exit 77 (skipped) without ffmpeg.
+# Usage: compare_with_ffmpeg.sh ZVROTATE WORKDIR WxH [EMULATOR...]. The tests
+# run one size each, in folders of their own, so sizes run in parallel and a
+# failure names its size. With EMULATOR (a cross build), zvrotate runs as
+# EMULATOR... ZVROTATE args. Exit 77 (skipped) without ffmpeg.
 set -euo pipefail
 if ! command -v ffmpeg >/dev/null; then
   echo "ffmpeg is not installed: comparison skipped"
@@ -25,14 +26,14 @@ if ! command -v ffmpeg >/dev/null; then
 fi
 zvrotate=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
 work=$2
-shift 2
+size=$3
+shift 3
 launch=("$@" "$zvrotate")
 mkdir -p "$work"
 cd "$work"
 rm -f ./*.yuv ./*.nv21 ./*.y4m
 
 frames=3
-sizes=(64x48 34x18 33x17 35x48 48x35 2x2 1x1 3x1 1x3)
 passed=0
 failed=0
 
@@ -94,7 +95,7 @@ copy_rows() {
   done
 }
 
-for size in "${sizes[@]}"; do
+{
   w=${size%x*}
   h=${size#*x}
   cw=$(((w + 1) / 2))
@@ -174,8 +175,8 @@ for size in "${sizes[@]}"; do
       --u $((luma + (ch - 1) * cw)),1,-$cw --v $((luma + cw * ch + (ch - 1) * cw)),1,-$cw \
       flip.i420.yuv out.nv21
   done
-done
+}
 
-echo "zvrotate against ffmpeg $(ffmpeg -version | head -n 1 | cut -d' ' -f3):"
+echo "zvrotate against ffmpeg $(ffmpeg -version | head -n 1 | cut -d' ' -f3), $size:"
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]
