@@ -1,4 +1,5 @@
-// zvrotate's option parser in the test's own process, where it can be
+// zvrotate's options: every spelling of them through the tool, the limits of
+// 32-bit strides, and the parser in the test's own process, where it can be
 // called more than once, as the fuzz target does.
 #include "zvrotate/options.h"
 
@@ -7,7 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "tools/zvrotate/tool_runner.h"
+#include "tools/zvrotate/zvrotate_fixture.h"
+
 namespace {
+
+using namespace zvtest;
 
 // The words stay the caller's: getopt may keep pointing into them.
 zvrotate::Options Parse(std::vector<std::string> &words) {
@@ -17,7 +23,7 @@ zvrotate::Options Parse(std::vector<std::string> &words) {
   return zvrotate::ParseOptions(static_cast<int>(words.size()), argv.data());
 }
 
-TEST(ZvrotateOptionParser, EachCallStartsAFreshScan) {
+TEST(ZvrotateOptions, EachCallStartsAFreshScan) {
   // The first scan stops inside a cluster of short options, and a second
   // one that carried on from there would read the old cluster's "V".
   std::vector<std::string> first = {"zvrotate", "-hV"};
@@ -36,6 +42,46 @@ TEST(ZvrotateOptionParser, EachCallStartsAFreshScan) {
   EXPECT_EQ(again.angle, 180);
   EXPECT_EQ(again.input, "a");
   EXPECT_EQ(again.output, "b");
+}
+
+TEST(ZvrotateOptions, EverySpellingOfTheOptionsMeansTheSame) {
+  ScratchDir dir;
+  const std::vector<Picture> frames = {RandomPicture(4, 2, 31)};
+  dir.Write("in.yuv", Pack(frames, Named("i420", 4, 2)));
+  dir.Write("-in.yuv", Pack(frames, Named("i420", 4, 2)));
+  const std::vector<uint8_t> want = ExpectedNv21(frames, 90);
+  const char *const commands[] = {
+      "zvrotate -s 4x2 -l i420 -a 90 in.yuv out.nv21",
+      "zvrotate -s4x2 -li420 -a90 in.yuv out.nv21",
+      "zvrotate --size=4x2 --layout=i420 --angle=90 in.yuv out.nv21",
+      "zvrotate --size 4x2 --layout i420 --angle 90 in.yuv out.nv21",
+      "zvrotate in.yuv out.nv21 -a 90 -l i420 -s 4x2",
+      "zvrotate --siz=4x2 --lay i420 --ang=90 in.yuv out.nv21",  // unambiguous abbreviations
+      "zvrotate -s 4x2 -l i420 -a 90 -- -in.yuv out.nv21",       // '--' ends the options
+      "zvrotate -s 0000000000000000004x00000000000000000002 -l i420 -a 90 in.yuv out.nv21",
+      "zvrotate -s 4x2 -l i420 -a 90 --frames 1 --skip 0 -o nv21 in.yuv out.nv21",
+      "zvrotate -s 4x2 -l i420 -a 90 --frames 9223372036854775 --skip 0 in.yuv out.nv21",
+      "zvrotate --preview=p.PNG -s 4x2 -l i420 -a 90 in.yuv out.nv21",
+  };
+  for (const char *command : commands) {
+    SCOPED_TRACE(command);
+    const RunResult r = dir.Run(command);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(dir.Read("out.nv21"), want);
+  }
+}
+
+TEST(ZvrotateOptions, TakesStridesAtTheLimitsOf32Bits) {
+  // One row per plane: a row stride of -2^31 is never applied, and a pixel
+  // stride of 2^31 - 1 never for a plane one sample wide.
+  ScratchDir dir;
+  const std::vector<Picture> frames = {RandomPicture(1, 1, 41)};
+  dir.Write("in.yuv", Pack(frames, Named("i420", 1, 1)));
+  const RunResult r = dir.Run(
+      "zvrotate -s 1x1 -l custom --y 0,2147483647,-2147483648 --u 1,-2147483648,2147483647 "
+      "--v 2,1,-2147483648 -a 90 in.yuv out.nv21");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(dir.Read("out.nv21"), ExpectedNv21(frames, 90));
 }
 
 }  // namespace
