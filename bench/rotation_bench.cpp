@@ -29,6 +29,7 @@
 #include "bench_levels.h"
 #include "count_mode.h"
 #include "frame_rotation/dispatch.h"
+#include "machine.h"
 #include "ratio_reporter.h"
 #include "routes.h"
 #include "timing.h"
@@ -134,8 +135,14 @@ int main(int argc, char **argv) {
   if (!hasInterleave) args.push_back(&interleave[0]);
   int n = static_cast<int>(args.size());
   benchmark::Initialize(&n, args.data());
+  // The machine heads the run and ends it, beside the ratio tables.
+  const std::string machine =
+      bench::DescribeMachine() + (bench::HugePages() ? "# machine: frame buffers in 2 MiB pages\n"
+                                                     : "# machine: frame buffers in 4 KiB pages\n");
+  fputs(machine.c_str(), stdout);
   RatioReporter reporter(ratios, isatty(STDOUT_FILENO) != 0);
   benchmark::RunSpecifiedBenchmarks(&reporter);
+  fputs(machine.c_str(), stdout);
   benchmark::Shutdown();
   if (bench::AnyMismatch()) {
     fprintf(stderr, "rotation_bench: some routes differ from ours (MISMATCH above)\n");

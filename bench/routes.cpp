@@ -2,7 +2,9 @@
 
 #include <libyuv.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
+#include <sys/mman.h>
 
 #include <map>
 
@@ -10,6 +12,28 @@
 #include "zvutils.h"
 
 namespace bench {
+
+bool HugePages() {
+  static const bool huge = [] {
+    const char *v = getenv("ZV_BENCH_HUGE_PAGES");
+    return v != nullptr && strcmp(v, "1") == 0;
+  }();
+  return huge;
+}
+
+void IntoHugePages(std::vector<uint8_t> &buffer) {
+  constexpr uintptr_t kHuge = uintptr_t{2} << 20;
+  const uintptr_t begin = (reinterpret_cast<uintptr_t>(buffer.data()) + kHuge - 1) & ~(kHuge - 1);
+  const uintptr_t end = (reinterpret_cast<uintptr_t>(buffer.data()) + buffer.size()) & ~(kHuge - 1);
+  if (end <= begin) return;
+#ifndef MADV_COLLAPSE
+  constexpr int MADV_COLLAPSE = 25;
+#endif
+  if (madvise(reinterpret_cast<void *>(begin), end - begin, MADV_COLLAPSE) != 0) {
+    perror("rotation_bench: madvise(MADV_COLLAPSE)");
+  }
+}
+
 namespace {
 
 using zv::rot::TwinsFor;

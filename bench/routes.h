@@ -42,6 +42,11 @@ inline std::string SizeName(const Size &s) {
   return std::to_string(s.w) + "x" + std::to_string(s.h);
 }
 
+// ZV_BENCH_HUGE_PAGES=1: the frame buffers below are moved into 2 MiB
+// pages, as far as they span whole ones (madvise MADV_COLLAPSE).
+bool HugePages();
+void IntoHugePages(std::vector<uint8_t> &buffer);
+
 // One frame's sources in every layout, the NV21 destination and libyuv's
 // intermediate planes.
 struct Buffers {
@@ -66,6 +71,9 @@ struct Buffers {
         tmpUV(nv12.size()) {
     for (auto *p : {&y, &nv12, &nv21, &u, &v}) {
       for (auto &b : *p) b = static_cast<uint8_t>((seed = seed * 1103515245u + 12345u) >> 24);
+    }
+    if (HugePages()) {
+      for (auto *p : {&y, &nv12, &nv21, &u, &v, &dst, &tmpU, &tmpV, &tmpUV}) IntoHugePages(*p);
     }
   }
   uint8_t *chroma() { return dst.data() + y.size(); }
