@@ -469,7 +469,7 @@ TEST(ZvrotateFaults, AFailureToCommitLeavesEveryFileAsItWas) {
        "zvrotate: cannot write p.png: No space left on device\n", Outcome::kAsBefore},
       {"the output does not reach the disk", "fsync:out.nv21:EIO", true, 2,
        "zvrotate: cannot write out.nv21: Input/output error\n", Outcome::kAsBefore},
-      {"the preview's temporary file cannot be made", "mkstemp:p.png:EACCES", true, 2,
+      {"the preview's temporary file cannot be made", "create:p.png:EACCES", true, 2,
        "zvrotate: cannot write p.png: Permission denied\n", Outcome::kAsBefore},
   };
   for (const FaultCase &c : kCases) {
@@ -482,9 +482,9 @@ TEST(ZvrotateSignals, ASignalAtAnyStepLeavesBothOutputsOldOrBothNew) {
   // Until the commit, a signal removes the temporary files; once the
   // renames have begun, it waits for them to end.
   const FaultCase kCases[] = {
-      {"the output's temporary file made", "mkstemp:out.nv21:SIGTERM", true, 128 + SIGTERM, "",
+      {"the output's temporary file made", "create:out.nv21:SIGTERM", true, 128 + SIGTERM, "",
        Outcome::kAsBefore},
-      {"the preview's temporary file made", "mkstemp:p.png:SIGTERM", false, 128 + SIGTERM, "",
+      {"the preview's temporary file made", "create:p.png:SIGTERM", false, 128 + SIGTERM, "",
        Outcome::kAsBefore},
       {"the output written and closed", "close:out.nv21:SIGHUP", true, 128 + SIGHUP, "",
        Outcome::kAsBefore},
