@@ -211,7 +211,10 @@ void OutputFile::Resolve(const std::string &path) {
       }
     }
     if (name.size() > NAME_MAX) Fail(ENAMETOOLONG);
-    folder_ = folder.release();
+    // Held for the whole run, so kept off 0, 1 and 2: a closed standard
+    // stream's number goes to the file written, as for any program.
+    folder_ = fcntl(folder.get(), F_DUPFD_CLOEXEC, 3);
+    if (folder_ < 0) Fail(errno);
     base_ = name;
     if (fstat(folder_, &folderStatus_) != 0) Fail(errno);
     return;
