@@ -143,7 +143,8 @@ TEST(ZvrotateOutputPath, AFifoOutputWaitsForItsReader) {
       "mkfifo fifo && { " ZVROTATE_COMMAND
       " -s 4x2 -l i420 -a 90 in.yuv fifo & tool=$!; i=0; until grep -q wait_for_partner "
       "/proc/$tool/wchan 2>/dev/null || ! kill -0 $tool 2>/dev/null || [ $i -ge 400 ]; do sleep "
-      "0.05; i=$((i + 1)); done; cat fifo > got.nv21; wait $tool; }");
+      "0.05; i=$((i + 1)); done; ! kill -0 $tool 2>/dev/null || timeout 20 cat fifo > got.nv21; "
+      "wait $tool; }");
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(dir.Read("got.nv21"), ExpectedNv21(frames, 90));
 }
