@@ -350,6 +350,21 @@ TEST(ZvrotateSignals, AnInterruptedRunLeavesNoFileBehind) {
   }
 }
 
+TEST(ZvrotateSignals, AFileSizeLimitBelowTheOutputLeavesNoFileBehind) {
+  // The write past `ulimit -f` raises SIGXFSZ, whose default action would
+  // leave the temporary file half written.
+  ScratchDir dir;
+  dir.Write("in.yuv", std::vector<uint8_t>(4 * 6144, 0x80));  // four 64x64 frames
+  dir.Write("out.nv21", Bytes("old"));
+  const auto before = dir.Contents();
+  const RunResult r = dir.Run("(ulimit -c 0 && ulimit -f 8 && exec " ZVROTATE_COMMAND
+                              " -s 64x64 -l i420 -a 90 in.yuv out.nv21) "
+                              "2>/dev/null; "
+                              "echo status $?");
+  EXPECT_EQ(r.out, "status " + std::to_string(128 + SIGXFSZ) + "\n");
+  EXPECT_EQ(dir.Contents(), before);
+}
+
 TEST(ZvrotateSignals, AReaderThatGoesAwayLeavesNoPreviewBehind) {
   // Three frames larger than a pipe's buffer (zvrotate asks for a
   // megabyte) into a reader that takes ten bytes: a write meets the closed
