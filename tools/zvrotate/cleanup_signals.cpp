@@ -60,11 +60,12 @@ void InstallCleanupHandlers() {
 }
 
 int RegisterTemp(int folder, const char *name) {
-  if (strlen(name) > NAME_MAX) return -1;
+  const size_t length = strlen(name);
+  if (length > NAME_MAX) return -1;
   for (int i = 0; i < kSlots; ++i) {
     if (!gUsed[i]) {
       gFolders[i] = folder;
-      strcpy(gNames[i], name);
+      memcpy(gNames[i], name, length + 1);
       gUsed[i] = 1;
       return i;
     }

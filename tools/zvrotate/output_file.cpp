@@ -130,18 +130,18 @@ void OutputFile::Resolve(const std::string &path) {
   std::vector<std::string> rest = Components(path);
   std::reverse(rest.begin(), rest.end());  // the next one last
   for (int links = 0; !rest.empty();) {
-    const std::string name = rest.back();
+    const std::string entry = rest.back();
     rest.pop_back();
     const bool last = rest.empty();
-    if (name == "." || name == "..") {
-      folder.reset(openat(folder.get(), name.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (entry == "." || entry == "..") {
+      folder.reset(openat(folder.get(), entry.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
       if (folder.get() < 0) Fail(errno);
-      where = Join(where, name);
+      where = Join(where, entry);
       if (last) Fail(EISDIR);
       continue;
     }
     // The entry itself, link or not: what is checked below is what is used.
-    Fd at(openat(folder.get(), name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+    Fd at(openat(folder.get(), entry.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
     struct stat s;
     if (at.get() < 0) {
       if (errno != ENOENT || !last) Fail(errno);
@@ -158,29 +158,29 @@ void OutputFile::Resolve(const std::string &path) {
         // A link of /proc names an open file ("pipe:[N]" for a pipe), a
         // process or a folder; only the kernel can follow most of them,
         // and nobody but the kernel makes them.
-        if (last && IsOwnDescriptorFolder(folder.get()) && DescriptorNumber(name) >= 0) {
-          descriptor_ = DescriptorNumber(name);
+        if (last && IsOwnDescriptorFolder(folder.get()) && DescriptorNumber(entry) >= 0) {
+          descriptor_ = DescriptorNumber(entry);
           return;
         }
         if (!last) {
-          folder.reset(openat(folder.get(), name.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+          folder.reset(openat(folder.get(), entry.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
           if (folder.get() < 0) Fail(errno);
-          where = Join(where, name);
+          where = Join(where, entry);
           continue;
         }
         to = ReadLink(at.get());
         if (to.empty() || to[0] != '/') {
-          if (fstatat(folder.get(), name.c_str(), &status_, 0) != 0) Fail(errno);
+          if (fstatat(folder.get(), entry.c_str(), &status_, 0) != 0) Fail(errno);
           if (S_ISDIR(status_.st_mode)) Fail(EISDIR);
           throughProc_ = true;
           exists_ = direct_ = true;
           folder_ = folder.release();
-          base_ = name;
+          base_ = entry;
           fstat(folder_, &folderStatus_);
           return;
         }
       } else {
-        RefuseAnotherUsersLink(folder.get(), where, name, s);
+        RefuseAnotherUsersLink(folder.get(), where, entry, s);
         to = ReadLink(at.get());
         if (to.empty()) Fail(errno == 0 ? ENOENT : errno);
       }
@@ -195,7 +195,7 @@ void OutputFile::Resolve(const std::string &path) {
     } else if (!last) {
       if (!S_ISDIR(s.st_mode)) Fail(ENOTDIR);
       folder.reset(at.release());
-      where = Join(where, name);
+      where = Join(where, entry);
       continue;
     } else {
       if (S_ISDIR(s.st_mode)) Fail(EISDIR);
@@ -204,18 +204,18 @@ void OutputFile::Resolve(const std::string &path) {
       direct_ = !S_ISREG(s.st_mode);
       if (!direct_) {
         // Renaming would replace a file that the user may not write.
-        Fd check(openat(folder.get(), name.c_str(),
+        Fd check(openat(folder.get(), entry.c_str(),
                         O_WRONLY | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
         if (check.get() < 0) Fail(errno);
         if (fstat(check.get(), &status_) != 0) Fail(errno);
       }
     }
-    if (name.size() > NAME_MAX) Fail(ENAMETOOLONG);
+    if (entry.size() > NAME_MAX) Fail(ENAMETOOLONG);
     // Held for the whole run, so kept off 0, 1 and 2: a closed standard
     // stream's number goes to the file written, as for any program.
     folder_ = fcntl(folder.get(), F_DUPFD_CLOEXEC, 3);
     if (folder_ < 0) Fail(errno);
-    base_ = name;
+    base_ = entry;
     if (fstat(folder_, &folderStatus_) != 0) Fail(errno);
     return;
   }

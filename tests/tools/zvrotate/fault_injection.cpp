@@ -104,10 +104,10 @@ Action ActionFor(const char *call, const char *name) {
 }
 
 std::string FdName(int fd) {
-  char link[64];
+  char entry[64];
   char target[PATH_MAX + 1];
-  snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
-  const ssize_t n = readlink(link, target, PATH_MAX);
+  snprintf(entry, sizeof entry, "/proc/self/fd/%d", fd);
+  const ssize_t n = readlink(entry, target, PATH_MAX);
   return n < 0 ? std::string() : std::string(target, static_cast<size_t>(n));
 }
 
