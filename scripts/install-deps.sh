@@ -7,7 +7,9 @@
 #                                      aarch64 cross build under qemu-user
 #                                      (arm64 liblog, GoogleTest, libyuv and
 #                                      libpng) and the libFuzzer targets
-#                                      (clang-14)
+#                                      (clang-14), and exFAT (exfatprogs,
+#                                      exfat-fuse) for a file system
+#                                      without hard links
 # Further packages come as arguments or in ZV_EXTRA_PACKAGES (blank-separated;
 # CI adds ffmpeg there for the comparison test of zvrotate).
 set -euo pipefail
@@ -20,10 +22,12 @@ packages=(cmake make g++ libgtest-dev android-liblog-dev libyuv-dev libbenchmark
 cross=(g++-aarch64-linux-gnu binutils-aarch64-linux-gnu qemu-user
   android-liblog-dev:arm64 libgtest-dev:arm64 libyuv-dev:arm64 libpng-dev:arm64)
 fuzz=(clang-14 libclang-rt-14-dev)
+# A file system without hard links for zvrotate's tests, mounted as root.
+nolinks=(exfatprogs exfat-fuse)
 read -r -a extra <<<"${ZV_EXTRA_PACKAGES:-}"
 for arg in ${extra[@]+"${extra[@]}"} "$@"; do
   case "$arg" in
-    --checks) packages+=("${cross[@]}" "${fuzz[@]}") ;;
+    --checks) packages+=("${cross[@]}" "${fuzz[@]}" "${nolinks[@]}") ;;
     *) packages+=("$arg") ;;
   esac
 done

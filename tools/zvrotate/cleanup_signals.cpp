@@ -1,5 +1,6 @@
 #include "zvrotate/cleanup_signals.h"
 
+#include <fcntl.h>
 #include <limits.h>
 #include <string.h>
 #include <unistd.h>
@@ -7,16 +8,24 @@
 namespace zvrotate {
 namespace {
 
-constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
+// Every signal whose default action ends the process and that a handler
+// may catch; the real-time ones are added at run time.
+constexpr int kSignals[] = {SIGHUP,    SIGINT,  SIGQUIT,   SIGILL,  SIGTRAP, SIGABRT, SIGBUS,
+                            SIGFPE,    SIGUSR1, SIGSEGV,   SIGUSR2, SIGPIPE, SIGALRM, SIGTERM,
+#ifdef SIGSTKFLT
+                            SIGSTKFLT,
+#endif
+                            SIGXCPU,   SIGXFSZ, SIGVTALRM, SIGPROF, SIGIO,   SIGPWR,  SIGSYS};
 constexpr int kSlots = 8;
 
 // Read by the handler: plain arrays and flags, no allocation.
-char gPaths[kSlots][PATH_MAX];
+int gFolders[kSlots];
+char gNames[kSlots][NAME_MAX + 1];
 volatile sig_atomic_t gUsed[kSlots];
 
 void OnSignal(int signal) {
   for (int i = 0; i < kSlots; ++i) {
-    if (gUsed[i]) unlink(gPaths[i]);
+    if (gUsed[i]) unlinkat(gFolders[i], gNames[i], 0);
   }
   // SA_RESETHAND restored the default action and SA_NODEFER lets it act
   // now: the program ends as the signal would have ended it.
@@ -27,6 +36,7 @@ sigset_t CleanupSet() {
   sigset_t set;
   sigemptyset(&set);
   for (int s : kSignals) sigaddset(&set, s);
+  for (int s = SIGRTMIN; s <= SIGRTMAX; ++s) sigaddset(&set, s);
   return set;
 }
 
@@ -38,19 +48,24 @@ void InstallCleanupHandlers() {
   action.sa_handler = OnSignal;
   action.sa_flags = SA_RESETHAND | SA_NODEFER;
   sigemptyset(&action.sa_mask);
-  for (int s : kSignals) {
+  const sigset_t set = CleanupSet();
+  for (int s = 1; s < NSIG; ++s) {
     struct sigaction old;
-    // A signal ignored by whoever started us (nohup) stays ignored.
-    if (sigaction(s, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;
+    if (sigismember(&set, s) != 1 || sigaction(s, nullptr, &old) != 0) continue;
+    // A signal ignored by whoever started us (nohup) stays ignored, and a
+    // handler already there (a sanitizer's) stays in charge.
+    if (old.sa_handler != SIG_DFL || (old.sa_flags & SA_SIGINFO) != 0) continue;
     sigaction(s, &action, nullptr);
   }
 }
 
-int RegisterTemp(const char *path) {
-  if (strlen(path) >= PATH_MAX) return -1;
+int RegisterTemp(int folder, const char *name) {
+  const size_t length = strlen(name);
+  if (length > NAME_MAX) return -1;
   for (int i = 0; i < kSlots; ++i) {
     if (!gUsed[i]) {
-      strcpy(gPaths[i], path);
+      gFolders[i] = folder;
+      memcpy(gNames[i], name, length + 1);
       gUsed[i] = 1;
       return i;
     }

@@ -1,6 +1,7 @@
-// Temporary files that an interrupted run removes: SIGINT, SIGTERM, SIGHUP
-// and SIGPIPE unlink every registered file, then end the program with the
-// signal's usual status.
+// Temporary files that an interrupted run removes: every signal whose
+// default action ends the process (SIGINT, SIGTERM, SIGHUP, SIGPIPE,
+// SIGXFSZ, SIGXCPU, SIGALRM, SIGUSR1 and the others) unlinks every
+// registered file, then ends the program by that same signal.
 #ifndef ZV_TOOLS_ZVROTATE_CLEANUP_SIGNALS_H
 #define ZV_TOOLS_ZVROTATE_CLEANUP_SIGNALS_H
 
@@ -11,9 +12,10 @@ namespace zvrotate {
 void InstallCleanupHandlers();
 
 // Call with the signals blocked (a SignalBlock), between creating the file
-// and anything that can fail. Returns a slot for ForgetTemp, or -1 when the
-// path is too long or all slots are taken.
-int RegisterTemp(const char *path);
+// `name` in the folder descriptor `folder` and anything that can fail; the
+// folder stays open while it is registered. Returns a slot for ForgetTemp,
+// or -1 when the name is too long or all slots are taken.
+int RegisterTemp(int folder, const char *name);
 void ForgetTemp(int slot);
 
 // Holds the cleanup signals back for its lifetime, so that a file's

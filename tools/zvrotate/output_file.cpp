@@ -3,8 +3,12 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <limits.h>
+#include <stdint.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/random.h>
+#include <sys/vfs.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -17,154 +21,302 @@ namespace zvrotate {
 namespace {
 
 constexpr int kMaxLinks = 40;  // as the kernel's own limit
-// Room in a temporary name for ".", ".tmp" and mkstemp's six letters.
+// Room in a temporary name for ".", ".tmp", six letters and ".old".
 constexpr size_t kTempPrefixBytes = NAME_MAX - 16;
+constexpr long kProcMagic = 0x9fa0;  // PROC_SUPER_MAGIC
 
-void Split(const std::string &path, std::string *dir, std::string *base) {
-  const size_t slash = path.rfind('/');
-  if (slash == std::string::npos) {
-    *dir = ".";
-    *base = path;
-  } else {
-    *dir = slash == 0 ? "/" : path.substr(0, slash);
-    *base = path.substr(slash + 1);
+// Closes a descriptor that a failed step leaves behind.
+class Fd {
+ public:
+  explicit Fd(int fd = -1) : fd_(fd) {}
+  ~Fd() {
+    if (fd_ >= 0) close(fd_);
   }
+  Fd(const Fd &) = delete;
+  Fd &operator=(const Fd &) = delete;
+  int get() const { return fd_; }
+  void reset(int fd) {
+    if (fd_ >= 0) close(fd_);
+    fd_ = fd;
+  }
+  int release() {
+    const int fd = fd_;
+    fd_ = -1;
+    return fd;
+  }
+
+ private:
+  int fd_;
+};
+
+// The names between slashes; a path that ends in a slash ends in ".", so
+// that it must be a folder.
+std::vector<std::string> Components(const std::string &path) {
+  std::vector<std::string> parts;
+  size_t at = 0;
+  while (at < path.size()) {
+    const size_t end = std::min(path.find('/', at), path.size());
+    if (end > at) parts.push_back(path.substr(at, end - at));
+    at = end + 1;
+  }
+  if (path.back() == '/') parts.push_back(".");
+  return parts;
+}
+
+std::string Join(const std::string &folder, const std::string &name) {
+  if (folder.empty()) return name;
+  return folder.back() == '/' ? folder + name : folder + "/" + name;
+}
+
+bool SameFile(const struct stat &a, const struct stat &b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+bool OnProc(int fd) {
+  struct statfs fs;
+  return fstatfs(fd, &fs) == 0 && fs.f_type == kProcMagic;
+}
+
+// Whether `folder` lists this process's own descriptors.
+bool IsOwnDescriptorFolder(int folder) {
+  struct stat s, own;
+  if (fstat(folder, &s) != 0) return false;
+  for (const char *path : {"/proc/self/fd", "/proc/thread-self/fd"}) {
+    if (stat(path, &own) == 0 && SameFile(s, own)) return true;
+  }
+  return false;
+}
+
+// The descriptor a name of a descriptor folder stands for, or -1.
+int DescriptorNumber(const std::string &name) {
+  if (name.empty() || name.size() > 9 ||
+      name.find_first_not_of("0123456789") != std::string::npos) {
+    return -1;
+  }
+  return atoi(name.c_str());
+}
+
+std::string ReadLink(int link) {
+  std::vector<char> buffer(PATH_MAX + 1);
+  const ssize_t n = readlinkat(link, "", buffer.data(), buffer.size() - 1);
+  if (n < 0) return std::string();
+  return std::string(buffer.data(), static_cast<size_t>(n));
 }
 
 }  // namespace
 
-OutputFile::OutputFile(const std::string &path)
-    : name_(path == "-" ? "stdout" : path), path_(path) {
+OutputFile::OutputFile(const std::string &path) : name_(path == "-" ? "stdout" : path) {
+  if (path.empty()) throw ToolError("cannot write '': the name is empty");
   if (path == "-") {
+    descriptor_ = STDOUT_FILENO;
     direct_ = true;
-    exists_ = fstat(STDOUT_FILENO, &status_) == 0;
-    canonical_ = "-";
+    exists_ = fstat(descriptor_, &status_) == 0;
     return;
   }
-  if (path.empty()) throw ToolError("cannot write '': the name is empty");
-  // Follow links by hand: realpath() cannot follow one that dangles, and
-  // the file it names is the one to create.
-  for (int links = 0;; ++links) {
-    if (lstat(path_.c_str(), &status_) != 0) {
-      if (errno != ENOENT) Fail(errno);
-      break;
-    }
-    if (!S_ISLNK(status_.st_mode)) {
-      exists_ = true;
-      break;
-    }
-    if (links == kMaxLinks) Fail(ELOOP);
-    RefuseAnotherUsersLink(status_);
-    std::vector<char> buffer(PATH_MAX + 1);
-    const ssize_t n = readlink(path_.c_str(), buffer.data(), buffer.size() - 1);
-    if (n < 0) Fail(errno);
-    const std::string to(buffer.data(), static_cast<size_t>(n));
-    std::string dir, base;
-    Split(path_, &dir, &base);
-    const std::string next = to[0] == '/' ? to : dir + "/" + to;
-    // A link of /proc/PID/fd (behind /dev/stdout, /dev/fd/N and a process
-    // substitution) names an open file, "pipe:[N]" for a pipe, that only
-    // the kernel can follow: what it names is written in place.
-    struct stat named;
-    if (lstat(next.c_str(), &named) != 0 && errno == ENOENT && stat(path_.c_str(), &named) == 0 &&
-        !S_ISREG(named.st_mode) && !S_ISDIR(named.st_mode)) {
-      status_ = named;
-      exists_ = true;
-      break;
-    }
-    path_ = next;
+  Resolve(path);
+  if (descriptor_ >= 0) {
+    if (fstat(descriptor_, &status_) != 0) Fail(errno);
+    if (S_ISDIR(status_.st_mode)) Fail(EISDIR);
+    direct_ = true;
+    exists_ = true;
   }
-  if (exists_ && S_ISDIR(status_.st_mode)) Fail(EISDIR);
-  if (exists_ && !S_ISREG(status_.st_mode)) direct_ = true;
-  if (exists_ && S_ISREG(status_.st_mode)) {
-    // Renaming would replace a file that the user may not write.
-    const int fd = open(path_.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) Fail(errno);
-    close(fd);
-  }
-  std::string dir, base;
-  Split(path_, &dir, &base);
-  // A missing folder is reported as such, also for "missing/." or "new/".
-  char *resolved = realpath(dir.c_str(), nullptr);
-  if (resolved == nullptr) Fail(errno);
-  canonical_ = std::string(resolved) + (strcmp(resolved, "/") == 0 ? "" : "/") + base;
-  free(resolved);
-  // An existing folder was refused above; this is one that appeared since.
-  if (base.empty() || base == "." || base == "..") Fail(EISDIR);
 }
 
-void OutputFile::RefuseAnotherUsersLink(const struct stat &link) const {
+void OutputFile::Resolve(const std::string &path) {
+  const bool absolute = path[0] == '/';
+  Fd folder(open(absolute ? "/" : ".", O_PATH | O_DIRECTORY | O_CLOEXEC));
+  if (folder.get() < 0) Fail(errno);
+  std::string where = absolute ? "/" : "";  // the folder, as messages name it
+  std::vector<std::string> rest = Components(path);
+  std::reverse(rest.begin(), rest.end());  // the next one last
+  for (int links = 0; !rest.empty();) {
+    const std::string entry = rest.back();
+    rest.pop_back();
+    const bool last = rest.empty();
+    if (entry == "." || entry == "..") {
+      folder.reset(openat(folder.get(), entry.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+      if (folder.get() < 0) Fail(errno);
+      where = Join(where, entry);
+      if (last) Fail(EISDIR);
+      continue;
+    }
+    // The entry itself, link or not: what is checked below is what is used.
+    Fd at(openat(folder.get(), entry.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+    struct stat s;
+    if (at.get() < 0) {
+      if (errno != ENOENT || !last) Fail(errno);
+      // Nothing can be made in /proc; there, a missing descriptor is one
+      // the process does not have.
+      if (OnProc(folder.get())) Fail(IsOwnDescriptorFolder(folder.get()) ? EBADF : ENOENT);
+      exists_ = false;
+    } else if (fstat(at.get(), &s) != 0) {
+      Fail(errno);
+    } else if (S_ISLNK(s.st_mode)) {
+      if (++links > kMaxLinks) Fail(ELOOP);
+      std::string to;
+      if (OnProc(at.get())) {
+        // A link of /proc names an open file ("pipe:[N]" for a pipe), a
+        // process or a folder; only the kernel can follow most of them,
+        // and nobody but the kernel makes them.
+        if (last && IsOwnDescriptorFolder(folder.get()) && DescriptorNumber(entry) >= 0) {
+          descriptor_ = DescriptorNumber(entry);
+          return;
+        }
+        if (!last) {
+          folder.reset(openat(folder.get(), entry.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+          if (folder.get() < 0) Fail(errno);
+          where = Join(where, entry);
+          continue;
+        }
+        to = ReadLink(at.get());
+        if (to.empty() || to[0] != '/') {
+          if (fstatat(folder.get(), entry.c_str(), &status_, 0) != 0) Fail(errno);
+          if (S_ISDIR(status_.st_mode)) Fail(EISDIR);
+          throughProc_ = true;
+          exists_ = direct_ = true;
+          folder_ = folder.release();
+          base_ = entry;
+          fstat(folder_, &folderStatus_);
+          return;
+        }
+      } else {
+        RefuseAnotherUsersLink(folder.get(), where, entry, s);
+        to = ReadLink(at.get());
+        if (to.empty()) Fail(errno == 0 ? ENOENT : errno);
+      }
+      if (to[0] == '/') {
+        folder.reset(open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
+        if (folder.get() < 0) Fail(errno);
+        where = "/";
+      }
+      std::vector<std::string> more = Components(to);
+      rest.insert(rest.end(), more.rbegin(), more.rend());
+      continue;
+    } else if (!last) {
+      if (!S_ISDIR(s.st_mode)) Fail(ENOTDIR);
+      folder.reset(at.release());
+      where = Join(where, entry);
+      continue;
+    } else {
+      if (S_ISDIR(s.st_mode)) Fail(EISDIR);
+      exists_ = true;
+      status_ = s;
+      direct_ = !S_ISREG(s.st_mode);
+      if (!direct_) {
+        // Renaming would replace a file that the user may not write.
+        Fd check(openat(folder.get(), entry.c_str(),
+                        O_WRONLY | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
+        if (check.get() < 0) Fail(errno);
+        if (fstat(check.get(), &status_) != 0) Fail(errno);
+      }
+    }
+    if (entry.size() > NAME_MAX) Fail(ENAMETOOLONG);
+    // Held for the whole run, so kept off 0, 1 and 2: a closed standard
+    // stream's number goes to the file written, as for any program.
+    folder_ = fcntl(folder.get(), F_DUPFD_CLOEXEC, 3);
+    if (folder_ < 0) Fail(errno);
+    base_ = entry;
+    if (fstat(folder_, &folderStatus_) != 0) Fail(errno);
+    return;
+  }
+  Fail(EISDIR);  // "/" itself
+}
+
+void OutputFile::RefuseAnotherUsersLink(int folder, const std::string &where,
+                                        const std::string &base, const struct stat &link) const {
   // The kernel's rule for links in shared folders (fs.protected_symlinks),
-  // kept whatever the machine's setting: in a folder that everyone may
-  // write and only owners may delete from (sticky, as /tmp), a link is
-  // followed only when it is the user's or the folder owner's. Another
-  // user may have planted it to have one of our own files overwritten.
-  std::string dir, base;
-  Split(path_, &dir, &base);
-  struct stat folder;
-  if (stat(dir.c_str(), &folder) != 0) Fail(errno);
-  const bool shared = (folder.st_mode & S_ISVTX) != 0 && (folder.st_mode & S_IWOTH) != 0;
-  if (shared && link.st_uid != geteuid() && link.st_uid != folder.st_uid) {
-    throw ToolError("cannot write " + name_ + ": " + path_ + " is a link of another user (uid " +
-                    std::to_string(link.st_uid) + ") in the shared folder " + dir +
+  // kept whatever the machine's setting and at every component of the
+  // path: in a folder that everyone may write and only owners may delete
+  // from (sticky, as /tmp), a link is followed only when it is the user's
+  // or the folder owner's. Another user may have planted it to have one of
+  // our own files overwritten.
+  struct stat f;
+  if (fstat(folder, &f) != 0) Fail(errno);
+  const bool shared = (f.st_mode & S_ISVTX) != 0 && (f.st_mode & S_IWOTH) != 0;
+  if (shared && link.st_uid != geteuid() && link.st_uid != f.st_uid) {
+    throw ToolError("cannot write " + name_ + ": " + Join(where, base) +
+                    " is a link of another user (uid " + std::to_string(link.st_uid) +
+                    ") in the shared folder " + (where.empty() ? "." : where) +
                     "; not following it");
   }
 }
 
 OutputFile::~OutputFile() {
-  if (committed_) return;
-  if (stream_ != nullptr && ownsFd_) {
-    fclose(stream_);
-  } else if (ownsFd_) {
-    close(fd_);
+  if (!committed_) {
+    if (stream_ != nullptr && ownsFd_) {
+      fclose(stream_);
+    } else if (ownsFd_) {
+      close(fd_);
+    }
+    if (!temp_.empty()) {
+      unlinkat(folder_, temp_.c_str(), 0);
+      ForgetTemp(tempSlot_);
+    }
   }
-  if (!temp_.empty()) {
-    unlink(temp_.c_str());
-    ForgetTemp(tempSlot_);
-  }
+  if (folder_ >= 0) close(folder_);
 }
 
 bool OutputFile::SameAs(const OutputFile &other) const {
-  if (exists_ && other.exists_) {
-    return status_.st_dev == other.status_.st_dev && status_.st_ino == other.status_.st_ino;
-  }
-  return canonical_ == other.canonical_;
+  if (exists_ && other.exists_) return SameFile(status_, other.status_);
+  return folder_ >= 0 && other.folder_ >= 0 && SameFile(folderStatus_, other.folderStatus_) &&
+         base_ == other.base_;
 }
 
 void OutputFile::Open() {
-  if (path_ == "-") {
-    fd_ = STDOUT_FILENO;
+  if (descriptor_ >= 0) {
+    // A descriptor of its own on the same open file: appends stay appends
+    // and the offset moves on for whoever writes after us.
+    fd_ = fcntl(descriptor_, F_DUPFD_CLOEXEC, 0);
+    if (fd_ < 0) Fail(errno);
+    ownsFd_ = true;
     EnlargePipe(fd_);
     return;
   }
   if (direct_) {
-    fd_ = open(path_.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
-    if (fd_ < 0) Fail(errno);
-    ownsFd_ = true;
+    // Blocks until a FIFO has its reader. Not following a link, and
+    // written only if it is still the file that was checked.
+    const int follow = throughProc_ ? 0 : O_NOFOLLOW;
+    fd_ = openat(folder_, base_.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC | follow);
+    if (fd_ < 0 && errno != ELOOP) Fail(errno);
+    ownsFd_ = fd_ >= 0;
+    struct stat now;
+    if (fd_ < 0 || fstat(fd_, &now) != 0 || !SameFile(now, status_)) {
+      throw ToolError("cannot write " + name_ + ": it was replaced after it was checked");
+    }
     EnlargePipe(fd_);
     return;
   }
   // Same folder as the target, so the final rename cannot cross file
   // systems; a short, hidden name, whatever the target's length.
-  std::string dir, base;
-  Split(path_, &dir, &base);
-  std::string pattern = dir + "/." + base.substr(0, kTempPrefixBytes) + ".tmpXXXXXX";
-  std::vector<char> name(pattern.begin(), pattern.end());
-  name.push_back('\0');
-  {
+  const std::string prefix = "." + base_.substr(0, kTempPrefixBytes) + ".tmp";
+  static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    uint64_t random = 0;
+    if (getrandom(&random, sizeof random, 0) != sizeof random) {
+      struct timespec now = {};
+      clock_gettime(CLOCK_MONOTONIC, &now);
+      random = static_cast<uint64_t>(now.tv_nsec) * 2654435761u + static_cast<uint64_t>(getpid());
+    }
+    std::string name = prefix;
+    for (int i = 0; i < 6; ++i, random /= sizeof kLetters - 1) {
+      name += kLetters[random % (sizeof kLetters - 1)];
+    }
     SignalBlock block;
-    fd_ = mkstemp(name.data());
+    fd_ = openat(folder_, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd_ < 0 && errno == EEXIST) continue;
     if (fd_ < 0) Fail(errno);
     ownsFd_ = true;
-    tempSlot_ = RegisterTemp(name.data());
-    temp_ = name.data();
+    tempSlot_ = RegisterTemp(folder_, name.c_str());
+    temp_ = name;
+    if (tempSlot_ < 0) Fail(ENAMETOOLONG);
+    return;
   }
-  if (tempSlot_ < 0) Fail(ENAMETOOLONG);
+  Fail(EEXIST);
 }
 
 FILE *OutputFile::stream() {
   if (stream_ == nullptr) {
-    stream_ = ownsFd_ ? fdopen(fd_, "wb") : stdout;
+    stream_ = fdopen(fd_, "wb");
     if (stream_ == nullptr) Fail(errno);
   }
   return stream_;
@@ -212,7 +364,7 @@ void OutputFile::WriteGroup(struct iovec *at, int count) {
 
 void OutputFile::Close() {
   if (stream_ != nullptr && fflush(stream_) != 0) Fail(errno);
-  if (!ownsFd_) return;  // stdout stays open
+  if (!ownsFd_) return;
   if (!temp_.empty()) {
     SetMode(fd_);
     if (fsync(fd_) != 0) Fail(errno);
@@ -234,9 +386,16 @@ void OutputFile::SetMode(int fd) const {
         fchown(fd, static_cast<uid_t>(-1), status_.st_gid) != 0) {
       // The file stays the user's own, as a file they create would.
     }
-    fchmod(fd, status_.st_mode & 07777);
+    // A set-id bit acts for the file's owner or group: it stays only where
+    // they did, as cp -p keeps it, or the user's file would run as the user.
+    struct stat now;
+    mode_t mode = status_.st_mode & 07777;
+    if (fstat(fd, &now) != 0) now.st_uid = now.st_gid = static_cast<uid_t>(-1);
+    if (now.st_uid != status_.st_uid) mode &= ~S_ISUID;
+    if (now.st_gid != status_.st_gid) mode &= ~S_ISGID;
+    fchmod(fd, mode);
   } else {
-    // mkstemp creates the file 0600; give it the mode a plain open would.
+    // The file was made 0600; give it the mode a plain open would.
     const mode_t mask = umask(0);
     umask(mask);
     fchmod(fd, 0666 & ~mask);
@@ -247,31 +406,49 @@ void OutputFile::CommitTogether(const std::vector<OutputFile *> &files) {
   SignalBlock block;
   struct Done {
     OutputFile *file;
-    std::string backup;  // a second name of the target's old contents
+    std::string backup;  // the target's old contents under a second name
   };
-  // Without a backup (a file system without hard links), a target that
-  // existed cannot be given back; one that did not is removed again.
+  // A target that existed gets a second name before it is replaced: a hard
+  // link, or, where the file system has none, the target itself renamed
+  // aside. A failed rename then gives every target back its old contents;
+  // one that did not exist is removed again.
   std::vector<Done> done;
+  auto undo = [&done]() {
+    for (auto it = done.rbegin(); it != done.rend(); ++it) {
+      OutputFile &f = *it->file;
+      if (!it->backup.empty()) {
+        renameat(f.folder_, it->backup.c_str(), f.folder_, f.base_.c_str());
+      } else if (!f.exists_) {
+        unlinkat(f.folder_, f.base_.c_str(), 0);
+      }
+    }
+  };
   for (OutputFile *f : files) {
     if (f->temp_.empty()) {
       f->committed_ = true;
       continue;
     }
     Done d{f, {}};
+    bool aside = false;
     if (f->exists_) {
       d.backup = f->temp_ + ".old";
-      if (link(f->path_.c_str(), d.backup.c_str()) != 0) d.backup.clear();
-    }
-    if (rename(f->temp_.c_str(), f->path_.c_str()) != 0) {
-      const int error = errno;
-      if (!d.backup.empty()) unlink(d.backup.c_str());
-      for (auto it = done.rbegin(); it != done.rend(); ++it) {
-        if (!it->backup.empty()) {
-          rename(it->backup.c_str(), it->file->path_.c_str());
-        } else if (!it->file->exists_) {
-          unlink(it->file->path_.c_str());
+      if (linkat(f->folder_, f->base_.c_str(), f->folder_, d.backup.c_str(), 0) != 0) {
+        aside = true;
+        if (renameat(f->folder_, f->base_.c_str(), f->folder_, d.backup.c_str()) != 0) {
+          const int error = errno;
+          undo();
+          f->Fail(error);
         }
       }
+    }
+    if (renameat(f->folder_, f->temp_.c_str(), f->folder_, f->base_.c_str()) != 0) {
+      const int error = errno;
+      if (aside) {
+        renameat(f->folder_, d.backup.c_str(), f->folder_, f->base_.c_str());
+      } else if (!d.backup.empty()) {
+        unlinkat(f->folder_, d.backup.c_str(), 0);
+      }
+      undo();
       f->Fail(error);
     }
     ForgetTemp(f->tempSlot_);
@@ -279,7 +456,7 @@ void OutputFile::CommitTogether(const std::vector<OutputFile *> &files) {
     done.push_back(d);
   }
   for (Done &d : done) {
-    if (!d.backup.empty()) unlink(d.backup.c_str());
+    if (!d.backup.empty()) unlinkat(d.file->folder_, d.backup.c_str(), 0);
     d.file->committed_ = true;
   }
 }

@@ -2,17 +2,28 @@
 // beside the target and renamed over it by CommitTogether(). Dropped
 // without a commit (an error, an exception), the temporary file is removed
 // and an existing target keeps its contents; a cleanup signal removes it
-// as well. A symbolic link, dangling or not, is followed, so the file it
-// names is written and the link stays; but not another user's link in a
-// shared sticky folder (as the kernel's protected_symlinks rule would not).
-// A replaced file keeps its mode and,
-// where the user may give it, its owner; a new file gets 0666 less the
-// umask, as any program's output.
+// as well.
+//
+// The path is resolved once, one component at a time from a folder
+// descriptor, and every later check, creation and rename goes through that
+// descriptor, so nobody can swap a folder or the file between the check and
+// the write. A symbolic link, dangling or not, is followed, at any
+// component, so the file it names is written and the link stays; but not
+// another user's link in a shared sticky folder (as the kernel's
+// protected_symlinks rule would not).
+//
+// A replaced file keeps its mode and, where the user may give it, its
+// owner, but never more than that: its set-uid bit only with its owner, its
+// set-gid bit only with its group. A new file gets 0666 less the umask, as
+// any program's output.
 //
 // An existing file that the user could not open for writing is refused
-// before anything is created. What cannot be replaced by a rename, stdout
-// ("-") and an existing device or pipe (/dev/null, a FIFO, /dev/stdout
-// into a pipe), is written directly, and whatever was written stays there.
+// before anything is created. What cannot be replaced by a rename is
+// written directly, and whatever was written stays there: stdout ("-") and
+// every open descriptor of the process named as a path (/dev/stdout,
+// /dev/fd/N, /proc/self/fd/N), written through that descriptor, and an
+// existing device or pipe (/dev/null, a FIFO), opened without following a
+// link and written only if it is still what was checked.
 //
 // Write() hands its bytes to the kernel at once, in as few calls as it can
 // (no stdio buffer between), whatever a pipe takes at a time; a pipe gets
@@ -41,12 +52,10 @@ class OutputFile {
 
   const std::string &name() const { return name_; }
   bool direct() const { return direct_; }
-  // Whether the target exists now, and its status (stdout's for "-").
+  // Whether the target exists now, and its status (the descriptor's for
+  // "-" and the other descriptors).
   bool exists() const { return exists_; }
   const struct stat &status() const { return status_; }
-  // The file written: the path with its links followed and its folder made
-  // absolute, so two names of one new file compare equal.
-  const std::string &target() const { return canonical_; }
   // True when both name the same file, existing or not.
   bool SameAs(const OutputFile &other) const;
 
@@ -70,21 +79,28 @@ class OutputFile {
 
  private:
   [[noreturn]] void Fail(int error) const;
+  // Walks the path from the working or the root folder to the target.
+  void Resolve(const std::string &path);
+  // Throws ToolError for the link `base` in `folder` that the user should
+  // not follow; `where` names the folder in messages.
+  void RefuseAnotherUsersLink(int folder, const std::string &where, const std::string &base,
+                              const struct stat &link) const;
   // Write() of a few pieces, whose descriptors it advances as the kernel
   // takes their bytes.
   void WriteGroup(struct iovec *at, int count);
-  // Throws ToolError for a link at path_ that the user should not follow.
-  void RefuseAnotherUsersLink(const struct stat &link) const;
   // The replaced file's mode and owner, or a new file's mode.
   void SetMode(int fd) const;
 
-  std::string name_;       // as given, for messages
-  std::string path_;       // the file written: the given path, links followed
-  std::string canonical_;  // see target()
+  std::string name_;  // as given, for messages
+  int folder_ = -1;   // the target's folder (O_PATH), -1 for a descriptor
+  struct stat folderStatus_ = {};
+  std::string base_;          // the target's name in folder_
+  int descriptor_ = -1;       // the process's descriptor that is the target
+  bool throughProc_ = false;  // base_ is a link of /proc that only the kernel can follow
   bool direct_ = false;
   bool exists_ = false;
   struct stat status_ = {};
-  std::string temp_;  // empty when written directly
+  std::string temp_;  // in folder_; empty when written directly
   int tempSlot_ = -1;
   int fd_ = -1;
   bool ownsFd_ = false;     // false for stdout

@@ -1,5 +1,6 @@
 #include "zvrotate/png_preview.h"
 
+#include <errno.h>
 #include <png.h>
 #include <string.h>
 
@@ -40,17 +41,29 @@ bool WriteNv21Png(FILE *out, const uint8_t *nv21, int32_t width, int32_t height,
                   std::string *reason) {
   const std::vector<uint8_t> rgb = Nv21ToRgb(nv21, width, height);
   // libpng's simplified interface reports errors in the image record
-  // instead of through longjmp.
+  // instead of through longjmp. The picture is made in memory and written
+  // here, so that a failed write says why (the file system full, say)
+  // rather than libpng's own "Write Error".
   png_image image;
   memset(&image, 0, sizeof image);
   image.version = PNG_IMAGE_VERSION;
   image.width = static_cast<png_uint_32>(width);
   image.height = static_cast<png_uint_32>(height);
   image.format = PNG_FORMAT_RGB;
-  const int ok = png_image_write_to_stdio(&image, out, 0, rgb.data(), 0, nullptr);
+  png_alloc_size_t size = 0;
+  std::vector<uint8_t> png;
+  bool ok = png_image_write_get_memory_size(image, size, 0, rgb.data(), 0, nullptr) != 0;
+  if (ok) {
+    png.resize(size);
+    ok = png_image_write_to_memory(&image, png.data(), &size, 0, rgb.data(), 0, nullptr) != 0;
+  }
   if (!ok) *reason = image.message;
   png_image_free(&image);
-  return ok != 0;
+  if (ok && (fwrite(png.data(), 1, size, out) != size || fflush(out) != 0)) {
+    *reason = strerror(errno);
+    return false;
+  }
+  return ok;
 }
 
 }  // namespace zvrotate

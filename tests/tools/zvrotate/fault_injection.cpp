@@ -1,19 +1,31 @@
 // Preloaded into zvrotate by the tests (LD_PRELOAD) to make the file
-// system fail, or a signal arrive, at one chosen step of writing an output,
-// so that its rollback and cleanup are shown rather than assumed. The tool
-// itself carries no hook for it.
+// system fail, a signal arrive, or the tool wait, at one chosen step of
+// writing an output, so that its rollback, cleanup and checks are shown
+// rather than assumed. The tool itself carries no hook for it.
 //
-// ZVROTATE_FAULTS holds rules "CALL:NAME:ACTION", separated by commas:
-//   CALL    rename, link (the new name), mkstemp (the template), fclose,
-//           close or fsync (the file's name)
-//   NAME    a part of that name the rule applies to, e.g. "out.nv21"
-//   ACTION  an errno name (EACCES, EIO, ENOSPC, EXDEV): the call fails with
-//           it and does nothing (fclose and close still close it); or SIGTERM,
-//           SIGINT, SIGHUP: the call is made, then the signal is raised.
+// ZVROTATE_FAULTS holds rules "CALL:NAME:ACTION[:once]", separated by
+// commas; the first rule that matches a call decides, and a rule ending in
+// ":once" acts on the first call it matches only.
+//   CALL    rename (the new name) and link (the file linked), NAME matched
+//           whole against the name's last part, "" matching every name;
+//           create (a file made with O_CREAT), openw (a file opened for
+//           writing without it), fclose, close and fsync (the file's
+//           name), NAME a part of that name. Each stands for the C
+//           library's calls of that kind: rename and renameat, link and
+//           linkat, open and openat.
+//   ACTION  an errno name (EACCES, EIO, ENOSPC, EXDEV, EPERM, ENOTSUP,
+//           EMLINK): the call fails with it and does nothing (fclose and
+//           close still close it); SIGTERM, SIGINT, SIGHUP: the call is
+//           made, then the signal is raised; or STALL: before the call,
+//           the module opens the FIFO "$ZVROTATE_STALL.reached" for
+//           writing and closes it, then waits for the end of the FIFO
+//           "$ZVROTATE_STALL.go", so that a test acts at exactly that step.
 #include <dlfcn.h>
 #include <errno.h>
+#include <fcntl.h>
 #include <limits.h>
 #include <signal.h>
+#include <stdarg.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -27,13 +39,17 @@ struct Action {
   bool applies = false;
   int error = 0;   // fail with this, without the call
   int signal = 0;  // or raise this after the call
+  bool stall = false;
 };
+
+constexpr int kStall = 1000;  // Named()'s value for STALL
 
 int Named(const std::string &name) {
   static const struct {
     const char *name;
     int value;
-  } kErrors[] = {{"EACCES", EACCES}, {"EIO", EIO}, {"ENOSPC", ENOSPC}, {"EXDEV", EXDEV}},
+  } kErrors[] = {{"EACCES", EACCES}, {"EIO", EIO},         {"ENOSPC", ENOSPC}, {"EXDEV", EXDEV},
+                 {"EPERM", EPERM},   {"ENOTSUP", ENOTSUP}, {"EMLINK", EMLINK}, {"STALL", kStall}},
     kSignals[] = {{"SIGTERM", SIGTERM}, {"SIGINT", SIGINT}, {"SIGHUP", SIGHUP}};
   for (const auto &e : kErrors) {
     if (name == e.name) return e.value;
@@ -45,34 +61,53 @@ int Named(const std::string &name) {
   abort();
 }
 
+// Whether the rule's NAME matches `name`: whole against its last part for
+// rename and link, as a part of it for the others.
+bool Matches(const char *call, const std::string &want, const char *name) {
+  if (strcmp(call, "rename") != 0 && strcmp(call, "link") != 0) {
+    return strstr(name, want.c_str()) != nullptr;
+  }
+  const char *slash = strrchr(name, '/');
+  return want.empty() || want == (slash == nullptr ? name : slash + 1);
+}
+
 Action ActionFor(const char *call, const char *name) {
   Action a;
   const char *rules = getenv("ZVROTATE_FAULTS");
   if (rules == nullptr || name == nullptr) return a;
+  static bool spent[64];  // the ":once" rules that have acted, by position
   std::string all = rules;
   size_t at = 0;
-  while (at <= all.size()) {
+  for (int index = 0; at <= all.size(); ++index) {
     const size_t end = std::min(all.find(',', at), all.size());
-    const std::string rule = all.substr(at, end - at);
+    std::string rule = all.substr(at, end - at);
     at = end + 1;
+    const bool once = rule.size() > 5 && rule.compare(rule.size() - 5, 5, ":once") == 0;
+    if (once) rule.resize(rule.size() - 5);
     const size_t c1 = rule.find(':');
     const size_t c2 = c1 == std::string::npos ? c1 : rule.find(':', c1 + 1);
     if (c2 == std::string::npos) continue;
     if (rule.compare(0, c1, call) != 0 || strlen(call) != c1) continue;
-    if (strstr(name, rule.substr(c1 + 1, c2 - c1 - 1).c_str()) == nullptr) continue;
+    if (!Matches(call, rule.substr(c1 + 1, c2 - c1 - 1), name)) continue;
+    if (once && index < 64 && spent[index]) continue;
+    if (once && index < 64) spent[index] = true;
     const int v = Named(rule.substr(c2 + 1));
     a.applies = true;
-    (v > 0 ? a.error : a.signal) = v > 0 ? v : -v;
+    if (v == kStall) {
+      a.stall = true;
+    } else {
+      (v > 0 ? a.error : a.signal) = v > 0 ? v : -v;
+    }
     return a;
   }
   return a;
 }
 
 std::string FdName(int fd) {
-  char link[64];
+  char entry[64];
   char target[PATH_MAX + 1];
-  snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
-  const ssize_t n = readlink(link, target, PATH_MAX);
+  snprintf(entry, sizeof entry, "/proc/self/fd/%d", fd);
+  const ssize_t n = readlink(entry, target, PATH_MAX);
   return n < 0 ? std::string() : std::string(target, static_cast<size_t>(n));
 }
 
@@ -81,18 +116,51 @@ F Next(const char *symbol) {
   return reinterpret_cast<F>(dlsym(RTLD_NEXT, symbol));
 }
 
-// The C library's `call`, unless a rule fails it (-1 and errno); a rule's
-// signal follows the call.
+// Tells the test that the step is reached, then waits for its go.
+void Stall() {
+  const char *gate = getenv("ZVROTATE_STALL");
+  if (gate == nullptr) abort();
+  auto real = Next<int (*)(const char *, int, ...)>("open");
+  const int reached = real((std::string(gate) + ".reached").c_str(), O_WRONLY | O_CLOEXEC);
+  if (reached >= 0) Next<int (*)(int)>("close")(reached);
+  const int go = real((std::string(gate) + ".go").c_str(), O_RDONLY | O_CLOEXEC);
+  char byte;
+  while (go >= 0 && read(go, &byte, 1) > 0) {
+  }
+  if (go >= 0) Next<int (*)(int)>("close")(go);
+}
+
+// The C library's `symbol`, unless a rule for `call` fails it (-1 and
+// errno); a rule's signal follows the call, a stall comes before it.
 template <typename... Args>
-int Call(const char *call, const char *name, Args... args) {
+int CallAs(const char *call, const char *symbol, const char *name, Args... args) {
   const Action a = ActionFor(call, name);
+  if (a.stall) Stall();
   if (a.error != 0) {
     errno = a.error;
     return -1;
   }
-  const int r = Next<int (*)(Args...)>(call)(args...);
+  const int r = Next<int (*)(Args...)>(symbol)(args...);
   if (a.signal != 0) raise(a.signal);
   return r;
+}
+
+template <typename... Args>
+int Call(const char *call, const char *name, Args... args) {
+  return CallAs(call, call, name, args...);
+}
+
+// An open: "create" with O_CREAT, "openw" for writing without it.
+int Opening(const char *symbol, int folder, const char *path, int flags, mode_t mode) {
+  const char *call = (flags & O_CREAT) != 0            ? "create"
+                     : (flags & O_ACCMODE) != O_RDONLY ? "openw"
+                                                       : "";
+  if (folder == -1) return CallAs(call, symbol, path, path, flags, mode);
+  return CallAs(call, symbol, path, folder, path, flags, mode);
+}
+
+mode_t ModeOf(int flags, va_list args) {
+  return (flags & (O_CREAT | O_TMPFILE)) != 0 ? static_cast<mode_t>(va_arg(args, int)) : 0;
 }
 
 // As the kernel does, the file is closed even when the call reports an error.
@@ -113,9 +181,36 @@ int Closing(const char *call, int fd, Handle handle, int failed) {
 extern "C" {
 
 int rename(const char *from, const char *to) { return Call("rename", to, from, to); }
-int link(const char *from, const char *to) { return Call("link", to, from, to); }
-int mkstemp(char *pattern) { return Call("mkstemp", pattern, pattern); }
+int renameat(int fromFolder, const char *from, int toFolder, const char *to) {
+  return CallAs("rename", "renameat", to, fromFolder, from, toFolder, to);
+}
+int link(const char *from, const char *to) { return Call("link", from, from, to); }
+int linkat(int fromFolder, const char *from, int toFolder, const char *to, int flags) {
+  return CallAs("link", "linkat", from, fromFolder, from, toFolder, to, flags);
+}
+int mkstemp(char *pattern) { return CallAs("create", "mkstemp", pattern, pattern); }
 int fsync(int fd) { return Call("fsync", FdName(fd).c_str(), fd); }
+
+#define ZV_OPEN(symbol)                             \
+  int symbol(const char *path, int flags, ...) {    \
+    va_list args;                                   \
+    va_start(args, flags);                          \
+    const mode_t mode = ModeOf(flags, args);        \
+    va_end(args);                                   \
+    return Opening(#symbol, -1, path, flags, mode); \
+  }
+#define ZV_OPENAT(symbol)                                    \
+  int symbol(int folder, const char *path, int flags, ...) { \
+    va_list args;                                            \
+    va_start(args, flags);                                   \
+    const mode_t mode = ModeOf(flags, args);                 \
+    va_end(args);                                            \
+    return Opening(#symbol, folder, path, flags, mode);      \
+  }
+ZV_OPEN(open)
+ZV_OPEN(open64)
+ZV_OPENAT(openat)
+ZV_OPENAT(openat64)
 
 int fclose(FILE *stream) { return Closing("fclose", fileno(stream), stream, EOF); }
 int close(int fd) { return Closing("close", fd, fd, -1); }

@@ -202,14 +202,8 @@ TEST(ZvrotateFiles, RefusesWhatTheUserMayNotWrite) {
   if (system("command -v setpriv >/dev/null") != 0) GTEST_SKIP() << "setpriv is not installed";
   ScratchDir dir;
   ASSERT_EQ(chmod(dir.path().c_str(), 0777), 0);  // nobody may create files here
-  const std::string copy =
-      "mkdir bin && cp '" ZVROTATE_PATH "' bin/ && ldd '" ZVROTATE_PATH
-      "' | awk '$3 ~ /^\\// { print $3 }' | while read -r lib; do case $lib in /usr/* | /lib*) ;; "
-      "*) cp -L \"$lib\" bin/ ;; esac; done && chmod -R a+rX bin";
-  ASSERT_EQ(dir.Run(copy).status, 0);
-  const std::string nobody =
-      "setpriv --reuid=65534 --regid=65534 --clear-groups env LD_LIBRARY_PATH=\"$PWD/bin\" "
-      "bin/zvrotate -s 4x2 -l i420 -a 90 ";
+  const std::string nobody = ToolAsUser(dir, 65534, 65534, "") + "-s 4x2 -l i420 -a 90 ";
+  ASSERT_NE(nobody, "-s 4x2 -l i420 -a 90 ");
   dir.Write("in.yuv", std::vector<uint8_t>(12, 0x80));
   dir.Write("ro.png", {'o', 'l', 'd'});
   ASSERT_EQ(chmod(dir.File("ro.png").c_str(), 0444), 0);
@@ -326,7 +320,10 @@ TEST(ZvrotateSignals, AnInterruptedRunLeavesNoFileBehind) {
   const struct {
     const char *signal;
     int status;
-  } kCases[] = {{"TERM", 128 + SIGTERM}, {"HUP", 128 + SIGHUP}, {"INT", 128 + SIGINT}};
+  } kCases[] = {{"TERM", 128 + SIGTERM},     {"HUP", 128 + SIGHUP},   {"INT", 128 + SIGINT},
+                {"QUIT", 128 + SIGQUIT},     {"USR1", 128 + SIGUSR1}, {"USR2", 128 + SIGUSR2},
+                {"ALRM", 128 + SIGALRM},     {"XCPU", 128 + SIGXCPU}, {"XFSZ", 128 + SIGXFSZ},
+                {"VTALRM", 128 + SIGVTALRM}, {"PROF", 128 + SIGPROF}, {"ABRT", 128 + SIGABRT}};
   for (const auto &c : kCases) {
     SCOPED_TRACE(c.signal);
     ScratchDir dir;
@@ -337,9 +334,10 @@ TEST(ZvrotateSignals, AnInterruptedRunLeavesNoFileBehind) {
     const auto names = dir.Names();
     const RunResult r = dir.Run(
         // The tool itself, not a shell function around it, gets the signal. A
-        // background job of a script starts with SIGINT ignored, which the
+        // background job of a script starts with SIGINT and SIGQUIT ignored, which the
         // tool rightly keeps: env gives it the default disposition back.
-        "env --default-signal=INT " + std::string(ZVROTATE_COMMAND) +
+        // No core file is left by the signals that dump one.
+        "ulimit -c 0; env --default-signal=INT,QUIT " + std::string(ZVROTATE_COMMAND) +
         " -s 4x2 -l i420 -a 90 --preview p.png slow.yuv out.nv21 & tool=$!; "
         "exec 3> slow.yuv; cat frame.yuv >&3; "
         "i=0; until ls -A | grep -q '^\\.out\\.nv21\\.tmp' || [ $i -ge 200 ]; do sleep 0.05; "
@@ -350,6 +348,21 @@ TEST(ZvrotateSignals, AnInterruptedRunLeavesNoFileBehind) {
     EXPECT_EQ(dir.Names(), names);
     EXPECT_EQ(dir.Contents(), before);
   }
+}
+
+TEST(ZvrotateSignals, AFileSizeLimitBelowTheOutputLeavesNoFileBehind) {
+  // The write past `ulimit -f` raises SIGXFSZ, whose default action would
+  // leave the temporary file half written.
+  ScratchDir dir;
+  dir.Write("in.yuv", std::vector<uint8_t>(4 * 6144, 0x80));  // four 64x64 frames
+  dir.Write("out.nv21", Bytes("old"));
+  const auto before = dir.Contents();
+  const RunResult r = dir.Run("(ulimit -c 0 && ulimit -f 8 && exec " ZVROTATE_COMMAND
+                              " -s 64x64 -l i420 -a 90 in.yuv out.nv21) "
+                              "2>/dev/null; "
+                              "echo status $?");
+  EXPECT_EQ(r.out, "status " + std::to_string(128 + SIGXFSZ) + "\n");
+  EXPECT_EQ(dir.Contents(), before);
 }
 
 TEST(ZvrotateSignals, AReaderThatGoesAwayLeavesNoPreviewBehind) {
@@ -392,26 +405,6 @@ TEST(ZvrotateStreaming, AHeaderClaimingHugeFramesTakesMemoryOnlyForTheBytesThatC
   ASSERT_EQ(getrusage(RUSAGE_CHILDREN, &usage), 0);
   EXPECT_LT(usage.ru_maxrss, 200 * 1024) << "kB";
 #endif
-}
-
-// The tool with the file system failing, or a signal arriving, at one step
-// of writing its outputs (see fault_injection.cpp).
-RunResult RunWithFaults(const ScratchDir &dir, const std::string &faults, const std::string &args) {
-#ifdef ZV_CROSS_BUILD
-  // Given to the emulated program only, not to the emulator.
-  const std::string preload = "QEMU_SET_ENV=LD_PRELOAD=" ZVROTATE_FAULTS_LIB;
-#else
-  const std::string preload = "LD_PRELOAD=" ZVROTATE_FAULTS_LIB;
-#endif
-#ifdef __SANITIZE_ADDRESS__
-  // The module comes before AddressSanitizer's runtime, which it also links.
-  const std::string sanitizer =
-      " ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0";
-#else
-  const std::string sanitizer;
-#endif
-  return dir.Run("env " + preload + sanitizer + " ZVROTATE_FAULTS=" + faults +
-                 " " ZVROTATE_COMMAND " " + args);
 }
 
 // The state of the outputs after a run: both as they were, or both new.
@@ -469,7 +462,7 @@ TEST(ZvrotateFaults, AFailureToCommitLeavesEveryFileAsItWas) {
        "zvrotate: cannot write p.png: No space left on device\n", Outcome::kAsBefore},
       {"the output does not reach the disk", "fsync:out.nv21:EIO", true, 2,
        "zvrotate: cannot write out.nv21: Input/output error\n", Outcome::kAsBefore},
-      {"the preview's temporary file cannot be made", "mkstemp:p.png:EACCES", true, 2,
+      {"the preview's temporary file cannot be made", "create:p.png:EACCES", true, 2,
        "zvrotate: cannot write p.png: Permission denied\n", Outcome::kAsBefore},
   };
   for (const FaultCase &c : kCases) {
@@ -482,9 +475,9 @@ TEST(ZvrotateSignals, ASignalAtAnyStepLeavesBothOutputsOldOrBothNew) {
   // Until the commit, a signal removes the temporary files; once the
   // renames have begun, it waits for them to end.
   const FaultCase kCases[] = {
-      {"the output's temporary file made", "mkstemp:out.nv21:SIGTERM", true, 128 + SIGTERM, "",
+      {"the output's temporary file made", "create:out.nv21:SIGTERM", true, 128 + SIGTERM, "",
        Outcome::kAsBefore},
-      {"the preview's temporary file made", "mkstemp:p.png:SIGTERM", false, 128 + SIGTERM, "",
+      {"the preview's temporary file made", "create:p.png:SIGTERM", false, 128 + SIGTERM, "",
        Outcome::kAsBefore},
       {"the output written and closed", "close:out.nv21:SIGHUP", true, 128 + SIGHUP, "",
        Outcome::kAsBefore},

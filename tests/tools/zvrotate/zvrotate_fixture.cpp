@@ -171,4 +171,35 @@ std::vector<uint8_t> Bytes(const std::string &s) {
   return std::vector<uint8_t>(s.begin(), s.end());
 }
 
+std::string StallGate(const ScratchDir &dir) { return dir.path() + ".gate"; }
+
+RunResult RunWithFaults(const ScratchDir &dir, const std::string &faults, const std::string &args) {
+#ifdef ZV_CROSS_BUILD
+  // Given to the emulated program only, not to the emulator.
+  const std::string preload = "QEMU_SET_ENV=LD_PRELOAD=" ZVROTATE_FAULTS_LIB;
+#else
+  const std::string preload = "LD_PRELOAD=" ZVROTATE_FAULTS_LIB;
+#endif
+#ifdef __SANITIZE_ADDRESS__
+  // The module comes before AddressSanitizer's runtime, which it also links.
+  const std::string sanitizer =
+      " ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0";
+#else
+  const std::string sanitizer;
+#endif
+  return dir.Run("env " + preload + sanitizer + " ZVROTATE_STALL='" + StallGate(dir) +
+                 "' ZVROTATE_FAULTS=" + faults + " " ZVROTATE_COMMAND " " + args);
+}
+
+std::string ToolAsUser(const ScratchDir &dir, uid_t uid, gid_t gid, const std::string &groups) {
+  const std::string copy =
+      "test -d bin || { mkdir bin && cp '" ZVROTATE_PATH "' bin/ && ldd '" ZVROTATE_PATH
+      "' | awk '$3 ~ /^\\// { print $3 }' | while read -r lib; do case $lib in /usr/* | /lib*) ;; "
+      "*) cp -L \"$lib\" bin/ ;; esac; done && chmod -R a+rX bin; }";
+  if (dir.Run(copy).status != 0) return std::string();
+  return "setpriv --reuid=" + std::to_string(uid) + " --regid=" + std::to_string(gid) +
+         (groups.empty() ? " --clear-groups" : " --groups=" + groups) +
+         " env LD_LIBRARY_PATH=\"$PWD/bin\" bin/zvrotate ";
+}
+
 }  // namespace zvtest

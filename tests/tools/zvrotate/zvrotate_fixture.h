@@ -5,6 +5,7 @@
 #define ZV_TESTS_TOOLS_ZVROTATE_ZVROTATE_FIXTURE_H
 
 #include <stdint.h>
+#include <sys/types.h>
 
 #include <string>
 #include <vector>
@@ -54,6 +55,19 @@ std::vector<uint8_t> Bytes(const std::string &s);
 // Off a terminal, a finished run reports on stderr and says nothing else:
 // "zvrotate: N frames written in S.SSS s".
 void ExpectSummary(const RunResult &r, int frames);
+
+// The tool with the file system failing, a signal arriving, or the tool
+// waiting, at one step of writing its outputs (see fault_injection.cpp);
+// `args` follow the tool's name on the shell line. A stall's FIFOs are
+// StallGate(dir) + ".reached" and ".go".
+RunResult RunWithFaults(const ScratchDir &dir, const std::string &faults, const std::string &args);
+std::string StallGate(const ScratchDir &dir);
+
+// A copy of the tool and of the build's libraries it loads in dir/bin,
+// readable by everyone, and the start of a shell line that runs it as
+// `uid` and `gid` with the extra groups `groups` (comma-separated, may be
+// empty). Only root may use it; empty when the copy failed.
+std::string ToolAsUser(const ScratchDir &dir, uid_t uid, gid_t gid, const std::string &groups);
 
 }  // namespace zvtest
 

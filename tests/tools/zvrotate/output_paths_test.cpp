@@ -1,0 +1,336 @@
+// zvrotate against another local user: every folder of the output's path
+// under the shared-folder link rule, the file checked being the file
+// written, descriptors named as paths, set-id bits of replaced files, a
+// file system without hard links and the signals that end a run. As root
+// the other users are plain ids, given to files and links by lchown or
+// running a copy of the tool by setpriv; an ordinary user runs the cases
+// it can and says which it skips.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "tools/zvrotate/tool_runner.h"
+#include "tools/zvrotate/zvrotate_fixture.h"
+
+namespace {
+
+using namespace zvtest;
+
+constexpr uid_t kOther = 65533;  // the attacker's id where root plays them
+constexpr uid_t kVictim = 65532;
+constexpr gid_t kProject = 65530;
+
+std::string Text(const std::vector<uint8_t> &bytes) {
+  return std::string(bytes.begin(), bytes.end());
+}
+
+TEST(ZvrotateOutputPath, FollowsNoOtherUsersLinkAtAnyFolderOfThePath) {
+  // A link planted in a shared sticky folder as one of the output's folders
+  // would make the tool write into the victim's own folder, "home".
+  const uid_t me = geteuid();
+  const struct {
+    const char *what;
+    const char *setup;  // run in the scratch folder
+    const char *link;   // the link given to `owner`
+    uid_t owner;
+    const char *output;
+    const char *refused;  // the link and folder the message names; nullptr: followed
+  } kCases[] = {
+      {"another user's link as a folder", "ln -s ../home shared/work", "shared/work", kOther,
+       "shared/work/out.nv21",
+       "shared/work is a link of another user (uid 65533) in the shared "
+       "folder shared"},
+      {"another user's link above a folder", "ln -s .. shared/up", "shared/up", kOther,
+       "shared/up/home/out.nv21",
+       "shared/up is a link of another user (uid 65533) in the shared "
+       "folder shared"},
+      {"reached through the user's own link", "ln -s ../home shared/work && ln -s shared/work my",
+       "shared/work", kOther, "my/out.nv21",
+       "shared/work is a link of another user (uid 65533) in the shared folder shared"},
+      {"the user's own link as a folder", "ln -s ../home shared/mine", "shared/mine", me,
+       "shared/mine/out.nv21", nullptr},
+      {"another user's link outside a shared folder", "ln -s ../home open/work", "open/work",
+       kOther, "open/work/out.nv21", nullptr},
+  };
+  int skipped = 0;
+  for (const auto &c : kCases) {
+    SCOPED_TRACE(c.what);
+    if (c.owner != me && me != 0) {
+      ++skipped;
+      continue;
+    }
+    ScratchDir dir;
+    dir.Write("in.yuv", std::vector<uint8_t>(12, 0x80));
+    ASSERT_EQ(dir.Run("mkdir home shared open && echo mine > home/out.nv21 && chmod 0777 open && "
+                      "chmod 1777 shared && " +
+                      std::string(c.setup))
+                  .status,
+              0);
+    ASSERT_EQ(lchown(dir.File(c.link).c_str(), c.owner, static_cast<gid_t>(-1)), 0);
+    const RunResult r = dir.Run(std::string("zvrotate -s 4x2 -l i420 -a 90 in.yuv ") + c.output);
+    if (c.refused == nullptr) {
+      ASSERT_EQ(r.status, 0) << r.err;
+      EXPECT_EQ(dir.Read("home/out.nv21").size(), 12u);
+    } else {
+      EXPECT_EQ(r.status, 2);
+      EXPECT_EQ(r.err, std::string("zvrotate: cannot write ") + c.output + ": " + c.refused +
+                           "; not following it\n");
+      EXPECT_EQ(Text(dir.Read("home/out.nv21")), "mine\n");
+    }
+    EXPECT_EQ(ScratchDir::Listing(dir.File("home")), std::set<std::string>{"out.nv21"});
+  }
+  if (skipped > 0) {
+    GTEST_SKIP() << skipped << " cases need another user's link, which only root can make";
+  }
+}
+
+// Makes a UNIX socket file at `path`, as a server of another user would.
+void MakeSocketFile(const std::string &path) {
+  const int s = socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(s, 0);
+  struct sockaddr_un a = {};
+  a.sun_family = AF_UNIX;
+  ASSERT_LT(path.size(), sizeof a.sun_path);
+  path.copy(a.sun_path, path.size());
+  ASSERT_EQ(bind(s, reinterpret_cast<struct sockaddr *>(&a), sizeof a), 0);
+  close(s);
+}
+
+TEST(ZvrotateOutputPath, WritesADirectTargetOnlyIfItIsStillTheFileItChecked) {
+  // A FIFO or a socket is written in place; between the check and the
+  // open, its owner puts a link to the victim's file in its place. The
+  // tool stops at the open until the swap is done.
+  for (const char *kind : {"fifo", "socket"}) {
+    SCOPED_TRACE(kind);
+    ScratchDir dir;
+    dir.Write("in.yuv", std::vector<uint8_t>(12, 0x80));
+    dir.Write("victim.nv21", Bytes("mine"));
+    if (std::string(kind) == "fifo") {
+      ASSERT_EQ(mkfifo(dir.File("out.nv21").c_str(), 0666), 0);
+    } else {
+      MakeSocketFile(dir.File("out.nv21"));
+    }
+    const std::string gate = StallGate(dir);
+    ASSERT_EQ(mkfifo((gate + ".reached").c_str(), 0600), 0);
+    ASSERT_EQ(mkfifo((gate + ".go").c_str(), 0600), 0);
+    const RunResult r =
+        RunWithFaults(dir, "openw:out.nv21:STALL",
+                      "-s 4x2 -l i420 -a 0 in.yuv out.nv21 & tool=$!; cat '" + gate +
+                          ".reached'; ln -s victim.nv21 swap && mv -T swap out.nv21; : > '" + gate +
+                          ".go'; wait $tool; echo status $?");
+    unlink((gate + ".reached").c_str());
+    unlink((gate + ".go").c_str());
+    EXPECT_EQ(r.out, "status 2\n");
+    EXPECT_EQ(r.err, "zvrotate: cannot write out.nv21: it was replaced after it was checked\n");
+    EXPECT_EQ(Text(dir.Read("victim.nv21")), "mine");
+  }
+}
+
+TEST(ZvrotateOutputPath, AFifoOutputWaitsForItsReader) {
+  // The reader comes only once the tool waits in its open (its wait
+  // channel says so) or has already given up.
+  ScratchDir dir;
+  const std::vector<Picture> frames = {RandomPicture(4, 2, 91)};
+  dir.Write("in.yuv", Pack(frames, Named("i420", 4, 2)));
+  const RunResult r = dir.Run(
+      "mkfifo fifo && { " ZVROTATE_COMMAND
+      " -s 4x2 -l i420 -a 90 in.yuv fifo & tool=$!; i=0; until grep -q wait_for_partner "
+      "/proc/$tool/wchan 2>/dev/null || ! kill -0 $tool 2>/dev/null || [ $i -ge 400 ]; do sleep "
+      "0.05; i=$((i + 1)); done; ! kill -0 $tool 2>/dev/null || timeout 20 cat fifo > got.nv21; "
+      "wait $tool; }");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(dir.Read("got.nv21"), ExpectedNv21(frames, 90));
+}
+
+TEST(ZvrotateOutputPath, WritesADescriptorNamedAsAPathThroughIt) {
+  ScratchDir dir;
+  const std::vector<Picture> frames = {RandomPicture(4, 2, 92)};
+  dir.Write("in.yuv", Pack(frames, Named("i420", 4, 2)));
+  const std::string want = Text(ExpectedNv21(frames, 90));
+  int pair[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+  const std::string socket = std::to_string(pair[0]);
+  const std::string rotate = "zvrotate -s 4x2 -l i420 -a 90 ";
+  const struct {
+    const char *what;
+    std::string command;
+    const char *file;  // what it holds afterwards; nullptr: what the socket carried
+    std::string holds;
+    bool whole;  // or only begins so
+  } kCases[] = {
+      {"stdout appending", "printf old > f && " + rotate + "in.yuv /dev/stdout >> f", "f",
+       "old" + want, true},
+      {"a writer after it", "(" + rotate + "in.yuv /dev/stdout; echo MORE) > f", "f",
+       want + "MORE\n", true},
+      {"/proc/self/fd/1 appending", "printf old > f && " + rotate + "in.yuv /proc/self/fd/1 >> f",
+       "f", "old" + want, true},
+      {"stderr appending, the summary after it",
+       "printf old > f && " + rotate + "in.yuv /dev/stderr 2>> f", "f", "old" + want, false},
+      {"/dev/fd/3 on a deleted file",
+       "exec 3> gone && rm gone && " + rotate + "in.yuv /dev/fd/3 && cat /dev/fd/3 > f", "f", want,
+       true},
+      {"a preview on /dev/fd/4", rotate + "--preview /dev/fd/4 in.yuv /dev/null 4> f", "f",
+       "\x89PNG", false},
+      {"stdout a socket", rotate + "in.yuv /dev/stdout >&" + socket, nullptr, want, true},
+  };
+  for (const auto &c : kCases) {
+    SCOPED_TRACE(c.what);
+    const RunResult r = dir.Run(c.command);
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::string got;
+    if (c.file != nullptr) {
+      got = Text(dir.Read(c.file));
+    } else {
+      char buffer[256];
+      const ssize_t n = recv(pair[1], buffer, sizeof buffer, MSG_DONTWAIT);
+      if (n > 0) got.assign(buffer, static_cast<size_t>(n));
+    }
+    EXPECT_EQ(c.whole ? got : got.substr(0, c.holds.size()), c.holds);
+    const std::set<std::string> names =
+        c.file == nullptr ? std::set<std::string>{"in.yuv"} : std::set<std::string>{"in.yuv", "f"};
+    EXPECT_EQ(dir.Names(), names);
+    dir.Run("rm -f f");
+  }
+  close(pair[0]);
+  close(pair[1]);
+}
+
+TEST(ZvrotateOutputPath, ATemporaryFileOnDescriptorOneIsFinishedLikeAnyOther) {
+  // With stdout closed and the input on stdin, the temporary output takes
+  // descriptor 1: it is still the tool's own file, given its mode,
+  // synced, closed and renamed.
+  ScratchDir dir;
+  const std::vector<Picture> frames = {RandomPicture(4, 2, 93)};
+  dir.Write("in.yuv", Pack(frames, Named("i420", 4, 2)));
+  const RunResult r = dir.Run("umask 022 && zvrotate -s 4x2 -l i420 -a 90 - out.nv21 < in.yuv >&-");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(dir.Read("out.nv21"), ExpectedNv21(frames, 90));
+  EXPECT_EQ(dir.Status("out.nv21").st_mode & 07777, 0644u);
+  EXPECT_EQ(dir.Names(), (std::set<std::string>{"in.yuv", "out.nv21"}));
+}
+
+TEST(ZvrotateOutputPath, APreviewThatCannotBeWrittenSaysWhy) {
+  // A picture larger than a stdio buffer, so that the write fails while
+  // the picture is written.
+  ScratchDir dir;
+  dir.Write("in.yuv", Pack({RandomPicture(128, 128, 94)}, Named("i420", 128, 128)));
+  const RunResult r =
+      dir.Run("zvrotate -s 128x128 -l i420 -a 90 --preview /dev/full in.yuv /dev/null");
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err, "zvrotate: cannot write /dev/full: No space left on device\n");
+}
+
+// A set-id bit of a replaced file acts for its owner or group: it is kept
+// only where they are. User B replaces user A's file in a folder both may
+// write; B cannot give the new file to A.
+TEST(ZvrotateOutputPath, KeepsASetIdBitOnlyWithTheOwnerOrGroupItActsFor) {
+#ifdef ZV_CROSS_BUILD
+  GTEST_SKIP() << "the cross build's tool runs under an emulator";
+#endif
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to run the tool as another user";
+  if (system("command -v setpriv >/dev/null") != 0) GTEST_SKIP() << "setpriv is not installed";
+  const struct {
+    const char *what;
+    mode_t folderMode;
+    gid_t fileGroup;
+    const char *groups;  // B's
+    mode_t mode;
+    gid_t group;  // of the new file
+  } kCases[] = {
+      {"B in the file's group, a set-gid folder", 02775, kProject, "65530", 02777, kProject},
+      {"B not in the file's group", 0777, kOther, "", 0777, kVictim},
+  };
+  for (const auto &c : kCases) {
+    SCOPED_TRACE(c.what);
+    ScratchDir dir;
+    ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
+    const std::string b = ToolAsUser(dir, kVictim, kVictim, c.groups);
+    ASSERT_FALSE(b.empty());
+    dir.Write("upload.yuv", std::vector<uint8_t>(48, 0x90));  // 16x2 NV21, A's program
+    ASSERT_EQ(chmod(dir.File("upload.yuv").c_str(), 0644), 0);
+    ASSERT_EQ(mkdir(dir.File("project").c_str(), 0700), 0);
+    ASSERT_EQ(chown(dir.File("project").c_str(), kOther, kProject), 0);
+    ASSERT_EQ(chmod(dir.File("project").c_str(), c.folderMode), 0);
+    dir.Write("project/result.nv21", Bytes("A's"));
+    ASSERT_EQ(chown(dir.File("project/result.nv21").c_str(), kOther, c.fileGroup), 0);
+    ASSERT_EQ(chmod(dir.File("project/result.nv21").c_str(), 06777), 0);
+    const RunResult r = dir.Run(b + "-s 16x2 -l nv21 -a 0 upload.yuv project/result.nv21");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const struct stat s = dir.Status("project/result.nv21");
+    EXPECT_EQ(s.st_uid, kVictim);
+    EXPECT_EQ(s.st_gid, c.group);
+    EXPECT_EQ(s.st_mode & 07777, c.mode);
+    EXPECT_EQ(dir.Read("project/result.nv21").size(), 48u);
+  }
+}
+
+// On a file system without hard links the old target is renamed aside
+// before it is replaced, so a failed commit still gives every output back.
+TEST(ZvrotateOutputPath, BothOutputsAppearOrNeitherWithoutHardLinks) {
+  const struct {
+    const char *what;
+    const char *faults;
+    int status;
+    bool replaced;
+  } kCases[] = {
+      {"the output's rename fails after the preview's", "rename:out.nv21:EACCES:once", 2, false},
+      {"both renames succeed", "", 0, true},
+  };
+  // The files in `sub` of the scratch folder `dir`.
+  auto check = [](const ScratchDir &dir, const std::string &sub, const std::string &faults,
+                  const auto &c) {
+    const std::string at = sub.empty() ? "" : sub + "/";
+    dir.Run("printf 'old output' > " + at + "out.nv21 && printf 'old preview' > " + at +
+            "p.png && head -c 12 /dev/zero > " + at + "in.yuv");
+    const auto before = ScratchDir::Listing(dir.File(sub));
+    const RunResult r = RunWithFaults(dir, faults,
+                                      "-s 4x2 -l i420 -a 90 --preview " + at + "p.png " + at +
+                                          "in.yuv " + at + "out.nv21 2>/dev/null; echo status $?");
+    EXPECT_EQ(r.out, "status " + std::to_string(c.status) + "\n");
+    const std::string out = Text(dir.Read(at + "out.nv21"));
+    const std::string png = Text(dir.Read(at + "p.png"));
+    if (c.replaced) {
+      EXPECT_EQ(out.size(), 12u);
+      EXPECT_EQ(png.substr(0, 4), "\x89PNG");
+    } else {
+      EXPECT_EQ(out, "old output");
+      EXPECT_EQ(png, "old preview");
+    }
+    EXPECT_EQ(ScratchDir::Listing(dir.File(sub)), before);  // nothing left aside
+  };
+  // Everywhere: link() failing as it does there.
+  for (const auto &c : kCases) {
+    SCOPED_TRACE(c.what);
+    ScratchDir dir;
+    check(dir, "", std::string("link::EPERM") + (c.faults[0] ? "," : "") + c.faults, c);
+  }
+  // And on a real one: exFAT, through FUSE on a loop device.
+  if (geteuid() != 0 || system("command -v mkfs.exfat mount.exfat-fuse losetup >/dev/null") != 0) {
+    GTEST_SKIP() << "the exFAT cases need root, mkfs.exfat (exfatprogs), mount.exfat-fuse "
+                    "(exfat-fuse) and losetup; only link() failing by the fault module ran";
+  }
+  ScratchDir image;
+  const RunResult made = image.Run(
+      "truncate -s 8M img && mkfs.exfat img >/dev/null && mkdir mnt && dev=$(losetup -f --show "
+      "img) && { mount.exfat-fuse \"$dev\" mnt 2>/dev/null || { losetup -d \"$dev\"; exit 1; }; "
+      "} && printf %s \"$dev\"");
+  if (made.status != 0) GTEST_SKIP() << "this machine cannot mount an exFAT image: " << made.err;
+  struct Unmount {
+    const ScratchDir &dir;
+    std::string device;
+    ~Unmount() { dir.Run("umount mnt; losetup -d " + device); }
+  } unmount{image, made.out};
+  for (const auto &c : kCases) {
+    SCOPED_TRACE(std::string("exFAT: ") + c.what);
+    check(image, "mnt", c.faults, c);
+  }
+}
+
+}  // namespace
