@@ -192,11 +192,17 @@ struct Given {
 
 const char *const kPlaneOptions[3] = {"--y", "--u", "--v"};
 
-bool EndsInPng(const std::string &name) {
-  if (name.size() < 4) return false;
-  std::string tail = name.substr(name.size() - 4);
-  for (char &c : tail) c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
-  return tail == ".png";
+// Whether the name's suffix says a format other than PNG (p.jpg, p.png.bak).
+// A name without one, a device, a pipe or /dev/fd/N, names no format.
+bool NamesAnotherFormat(const std::string &name) {
+  const size_t slash = name.rfind('/');
+  const size_t base = slash == std::string::npos ? 0 : slash + 1;
+  const size_t dot = name.rfind('.');
+  // No dot in the last component, or only the leading dot of a hidden name.
+  if (dot == std::string::npos || dot <= base) return false;
+  std::string suffix = name.substr(dot);
+  for (char &c : suffix) c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
+  return suffix != ".png";
 }
 
 int32_t ParseAngle(const std::string &text) {
@@ -248,7 +254,7 @@ void Take(int c, const std::string &value, Options *o, Given *g) {
       o->preview = value;
       if (o->preview.empty() || o->preview == "-") throw ToolError("--preview needs a file name");
       // The preview is always a PNG: a name that says otherwise is a mistake.
-      if (!EndsInPng(o->preview)) {
+      if (NamesAnotherFormat(o->preview)) {
         throw ToolError("--preview '" + o->preview +
                         "' does not end in .png (the preview is a PNG)");
       }

@@ -243,12 +243,14 @@ const BadCase kBadCases[] = {
      "zvrotate: preview new.png is the output file ./new.png"},
     {"preview is the output", "zvrotate -s 4x2 -l i420 -a 90 --preview out.png in.yuv out.png",
      "zvrotate: preview out.png is the output file out.png", "cp out.nv21 out.png"},
-    // The preview is a PNG, whatever the name: a name that says otherwise
-    // is refused before anything is read.
+    // The preview is a PNG, whatever the name: a suffix that says otherwise
+    // is refused before anything is read (a name without one, a device or
+    // a descriptor, is written as the PNG it is).
     {"preview not named as a PNG", "zvrotate -s 4x2 -l i420 -a 90 --preview p.jpg in.yuv out.nv21",
      "zvrotate: --preview 'p.jpg' does not end in .png"},
-    {"preview named without a suffix", "zvrotate -s 4x2 -l i420 -a 90 --preview png no-such.yuv o",
-     "zvrotate: --preview 'png' does not end in .png"},
+    {"preview named as a PNG's backup",
+     "zvrotate -s 4x2 -l i420 -a 90 --preview d.png/p.png.bak no-such.yuv o",
+     "zvrotate: --preview 'd.png/p.png.bak' does not end in .png"},
     {"preview links to the output", "zvrotate -s 4x2 -l i420 -a 90 --preview p.png in.yuv out.nv21",
      "zvrotate: preview p.png is the output file out.nv21", "ln -s out.nv21 p.png"},
     {"y4m interlaced", "zvrotate -a 90 interlaced.y4m out.nv21",
