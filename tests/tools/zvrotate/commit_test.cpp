@@ -1,0 +1,107 @@
+// zvrotate's commit: a failing file system or a signal at any step leaves
+// the output and the preview both as they were, or both new.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <stdio.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "tools/zvrotate/tool_runner.h"
+#include "tools/zvrotate/zvrotate_fixture.h"
+
+namespace {
+
+using namespace zvtest;
+
+// The state of the outputs after a run: both as they were, or both new.
+enum class Outcome { kAsBefore, kBothNew };
+
+struct FaultCase {
+  const char *what;
+  const char *faults;
+  bool previewExists;
+  int status;
+  const char *message;  // the whole of stderr
+  Outcome outcome;
+};
+
+// Runs the case on a fresh output, an old preview or none, and checks its
+// status, its message (none from the tool when a signal ends it) and the
+// files it left.
+void CheckFaultCase(const FaultCase &c) {
+  ScratchDir dir;
+  dir.Write("in.yuv", std::vector<uint8_t>(12, 0x80));
+  dir.Write("out.nv21", Bytes("old output"));
+  if (c.previewExists) dir.Write("p.png", Bytes("old preview"));
+  const auto before = dir.Contents();
+  std::set<std::string> names = dir.Names();
+  const RunResult r = RunWithFaults(
+      dir, c.faults, "-s 4x2 -l i420 -a 90 --preview p.png in.yuv out.nv21; echo status $?");
+  EXPECT_EQ(r.out, "status " + std::to_string(c.status) + "\n");
+  if (c.message[0] != '\0') {
+    EXPECT_EQ(r.err, c.message);
+  } else {
+    EXPECT_EQ(r.err.find("zvrotate"), std::string::npos) << r.err;  // the shell names the signal
+  }
+  if (c.outcome == Outcome::kAsBefore) {
+    EXPECT_EQ(dir.Contents(), before);
+  } else {
+    names.insert("p.png");
+    EXPECT_EQ(dir.Read("out.nv21"), std::vector<uint8_t>(12, 0x80));
+    const std::vector<uint8_t> png = dir.Read("p.png");
+    EXPECT_EQ(std::string(png.begin(), png.begin() + std::min<size_t>(4, png.size())), "\x89PNG");
+  }
+  EXPECT_EQ(dir.Names(), names);  // no temporary file, no backup left
+}
+
+TEST(ZvrotateCommit, AFailingFileSystemLeavesEveryFileAsItWas) {
+  const FaultCase kCases[] = {
+      {"a replaced output whose rename fails, after its preview's", "rename:out.nv21:EACCES", true,
+       2, "zvrotate: cannot write out.nv21: Permission denied\n", Outcome::kAsBefore},
+      {"a new preview, then the output's rename fails", "rename:out.nv21:EACCES", false, 2,
+       "zvrotate: cannot write out.nv21: Permission denied\n", Outcome::kAsBefore},
+      {"the preview's rename fails", "rename:p.png:EXDEV", true, 2,
+       "zvrotate: cannot write p.png: Invalid cross-device link\n", Outcome::kAsBefore},
+      {"the output cannot be closed", "close:out.nv21:EIO", true, 2,
+       "zvrotate: cannot write out.nv21: Input/output error\n", Outcome::kAsBefore},
+      {"the preview cannot be closed", "fclose:p.png:ENOSPC", false, 2,
+       "zvrotate: cannot write p.png: No space left on device\n", Outcome::kAsBefore},
+      {"the output does not reach the disk", "fsync:out.nv21:EIO", true, 2,
+       "zvrotate: cannot write out.nv21: Input/output error\n", Outcome::kAsBefore},
+      {"the preview's temporary file cannot be made", "create:p.png:EACCES", true, 2,
+       "zvrotate: cannot write p.png: Permission denied\n", Outcome::kAsBefore},
+  };
+  for (const FaultCase &c : kCases) {
+    SCOPED_TRACE(c.what);
+    CheckFaultCase(c);
+  }
+}
+
+TEST(ZvrotateCommit, ASignalAtAnyStepLeavesBothOutputsOldOrBothNew) {
+  // Until the commit, a signal removes the temporary files; once the
+  // renames have begun, it waits for them to end.
+  const FaultCase kCases[] = {
+      {"the output's temporary file made", "create:out.nv21:SIGTERM", true, 128 + SIGTERM, "",
+       Outcome::kAsBefore},
+      {"the preview's temporary file made", "create:p.png:SIGTERM", false, 128 + SIGTERM, "",
+       Outcome::kAsBefore},
+      {"the output written and closed", "close:out.nv21:SIGHUP", true, 128 + SIGHUP, "",
+       Outcome::kAsBefore},
+      {"the preview on the disk", "fsync:p.png:SIGINT", true, 128 + SIGINT, "", Outcome::kAsBefore},
+      {"the output's backup made", "link:out.nv21:SIGTERM", true, 128 + SIGTERM, "",
+       Outcome::kBothNew},
+      {"the preview renamed", "rename:p.png:SIGTERM", true, 128 + SIGTERM, "", Outcome::kBothNew},
+      {"the new preview renamed", "rename:p.png:SIGHUP", false, 128 + SIGHUP, "",
+       Outcome::kBothNew},
+  };
+  for (const FaultCase &c : kCases) {
+    SCOPED_TRACE(c.what);
+    CheckFaultCase(c);
+  }
+}
+
+}  // namespace
