@@ -76,6 +76,7 @@ bool RewritesChroma(const OutputFormat &f) {
 }
 
 void ChromaFromNv21(const OutputFormat &f, const uint8_t *vu, size_t pairs, uint8_t *out) {
+  if (pairs == 0) return;  // an empty buffer may have no address to copy from
   if (f.chroma == ChromaLayout::kPairs && !f.cbFirst) {
     memcpy(out, vu, 2 * pairs);
   } else if (f.chroma == ChromaLayout::kPairs) {
