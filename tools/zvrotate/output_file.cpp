@@ -8,6 +8,7 @@
 #include <string.h>
 #include <sys/random.h>
 #include <sys/vfs.h>
+#include <sys/xattr.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -70,6 +71,34 @@ std::string Join(const std::string &folder, const std::string &name) {
 
 bool SameFile(const struct stat &a, const struct stat &b) {
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// A folder that everyone may write and only owners may delete from (sticky,
+// as /tmp), where another user may have planted a name for us.
+bool IsSharedFolder(const struct stat &folder) {
+  return (folder.st_mode & S_ISVTX) != 0 && (folder.st_mode & S_IWOTH) != 0;
+}
+
+// Six random letters, for names nobody can guess.
+std::string RandomLetters() {
+  static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  uint64_t random = 0;
+  if (getrandom(&random, sizeof random, 0) != sizeof random) {
+    struct timespec now = {};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    random = static_cast<uint64_t>(now.tv_nsec) * 2654435761u + static_cast<uint64_t>(getpid());
+  }
+  std::string letters;
+  for (int i = 0; i < 6; ++i, random /= sizeof kLetters - 1) {
+    letters += kLetters[random % (sizeof kLetters - 1)];
+  }
+  return letters;
+}
+
+// A file system that cannot give a file a second name.
+bool HasNoHardLinks(int error) {
+  return error == EPERM || error == EXDEV || error == ENOTSUP || error == EOPNOTSUPP ||
+         error == EMLINK;
 }
 
 bool OnProc(int fd) {
@@ -199,15 +228,17 @@ void OutputFile::Resolve(const std::string &path) {
       continue;
     } else {
       if (S_ISDIR(s.st_mode)) Fail(EISDIR);
+      RefuseAnotherUsersFile(folder.get(), where, entry, s);
       exists_ = true;
       status_ = s;
       direct_ = !S_ISREG(s.st_mode);
       if (!direct_) {
-        // Renaming would replace a file that the user may not write.
-        Fd check(openat(folder.get(), entry.c_str(),
-                        O_WRONLY | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
-        if (check.get() < 0) Fail(errno);
-        if (fstat(check.get(), &status_) != 0) Fail(errno);
+        // Renaming would replace a file that the user may not write. Kept
+        // open: its ACL is copied from it.
+        replaced_ = openat(folder.get(), entry.c_str(),
+                           O_WRONLY | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+        if (replaced_ < 0) Fail(errno);
+        if (fstat(replaced_, &status_) != 0) Fail(errno);
       }
     }
     if (entry.size() > NAME_MAX) Fail(ENAMETOOLONG);
@@ -232,12 +263,29 @@ void OutputFile::RefuseAnotherUsersLink(int folder, const std::string &where,
   // our own files overwritten.
   struct stat f;
   if (fstat(folder, &f) != 0) Fail(errno);
-  const bool shared = (f.st_mode & S_ISVTX) != 0 && (f.st_mode & S_IWOTH) != 0;
-  if (shared && link.st_uid != geteuid() && link.st_uid != f.st_uid) {
+  if (IsSharedFolder(f) && link.st_uid != geteuid() && link.st_uid != f.st_uid) {
     throw ToolError("cannot write " + name_ + ": " + Join(where, base) +
                     " is a link of another user (uid " + std::to_string(link.st_uid) +
                     ") in the shared folder " + (where.empty() ? "." : where) +
                     "; not following it");
+  }
+}
+
+void OutputFile::RefuseAnotherUsersFile(int folder, const std::string &where,
+                                        const std::string &base, const struct stat &file) const {
+  // As the kernel's protected_regular and protected_fifos rules, whatever
+  // the machine's setting: a file planted in a shared folder would keep its
+  // planter as owner (a replaced file keeps its owner where the user may
+  // give it, and root may), so that they could change our output; a FIFO
+  // would hand them what we write. Devices and sockets are not planted.
+  if (!S_ISREG(file.st_mode) && !S_ISFIFO(file.st_mode)) return;
+  struct stat f;
+  if (fstat(folder, &f) != 0) Fail(errno);
+  if (IsSharedFolder(f) && file.st_uid != geteuid() && file.st_uid != f.st_uid) {
+    throw ToolError("cannot write " + name_ + ": " + Join(where, base) +
+                    " is a file of another user (uid " + std::to_string(file.st_uid) +
+                    ") in the shared folder " + (where.empty() ? "." : where) +
+                    "; not replacing it");
   }
 }
 
@@ -253,6 +301,7 @@ OutputFile::~OutputFile() {
       ForgetTemp(tempSlot_);
     }
   }
+  if (replaced_ >= 0) close(replaced_);
   if (folder_ >= 0) close(folder_);
 }
 
@@ -287,22 +336,16 @@ void OutputFile::Open() {
     return;
   }
   // Same folder as the target, so the final rename cannot cross file
-  // systems; a short, hidden name, whatever the target's length.
+  // systems; a short, hidden name, whatever the target's length. A new file
+  // is made as a plain open would make it (the umask, or the folder's
+  // default ACL); one that replaces a file is the user's alone until it has
+  // the old file's mode.
   const std::string prefix = "." + base_.substr(0, kTempPrefixBytes) + ".tmp";
-  static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  const mode_t mode = exists_ ? 0600 : 0666;
   for (int attempt = 0; attempt < 100; ++attempt) {
-    uint64_t random = 0;
-    if (getrandom(&random, sizeof random, 0) != sizeof random) {
-      struct timespec now = {};
-      clock_gettime(CLOCK_MONOTONIC, &now);
-      random = static_cast<uint64_t>(now.tv_nsec) * 2654435761u + static_cast<uint64_t>(getpid());
-    }
-    std::string name = prefix;
-    for (int i = 0; i < 6; ++i, random /= sizeof kLetters - 1) {
-      name += kLetters[random % (sizeof kLetters - 1)];
-    }
+    const std::string name = prefix + RandomLetters();
     SignalBlock block;
-    fd_ = openat(folder_, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    fd_ = openat(folder_, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
     if (fd_ < 0 && errno == EEXIST) continue;
     if (fd_ < 0) Fail(errno);
     ownsFd_ = true;
@@ -366,7 +409,7 @@ void OutputFile::Close() {
   if (stream_ != nullptr && fflush(stream_) != 0) Fail(errno);
   if (!ownsFd_) return;
   if (!temp_.empty()) {
-    SetMode(fd_);
+    if (exists_) KeepMode(fd_);
     if (fsync(fd_) != 0) Fail(errno);
   }
   FILE *file = stream_;
@@ -377,28 +420,30 @@ void OutputFile::Close() {
   if (file != nullptr ? fclose(file) != 0 : close(fd) != 0) Fail(errno);
 }
 
-void OutputFile::SetMode(int fd) const {
+void OutputFile::KeepMode(int fd) const {
   // After the last write: a write by a user without CAP_FSETID clears the
   // set-id bits. The owner first, as a change of owner clears them too.
-  if (exists_) {
-    // Only root may give a file away; the group may be kept by its members.
-    if (fchown(fd, status_.st_uid, status_.st_gid) != 0 &&
-        fchown(fd, static_cast<uid_t>(-1), status_.st_gid) != 0) {
-      // The file stays the user's own, as a file they create would.
-    }
-    // A set-id bit acts for the file's owner or group: it stays only where
-    // they did, as cp -p keeps it, or the user's file would run as the user.
-    struct stat now;
-    mode_t mode = status_.st_mode & 07777;
-    if (fstat(fd, &now) != 0) now.st_uid = now.st_gid = static_cast<uid_t>(-1);
-    if (now.st_uid != status_.st_uid) mode &= ~S_ISUID;
-    if (now.st_gid != status_.st_gid) mode &= ~S_ISGID;
-    fchmod(fd, mode);
-  } else {
-    // The file was made 0600; give it the mode a plain open would.
-    const mode_t mask = umask(0);
-    umask(mask);
-    fchmod(fd, 0666 & ~mask);
+  // Only root may give a file away; the group may be kept by its members.
+  if (fchown(fd, status_.st_uid, status_.st_gid) != 0 &&
+      fchown(fd, static_cast<uid_t>(-1), status_.st_gid) != 0) {
+    // The file stays the user's own, as a file they create would.
+  }
+  // A set-id bit acts for the file's owner or group: it stays only where
+  // they did, as cp -p keeps it, or the user's file would run as the user.
+  struct stat now;
+  mode_t mode = status_.st_mode & 07777;
+  if (fstat(fd, &now) != 0) now.st_uid = now.st_gid = static_cast<uid_t>(-1);
+  if (now.st_uid != status_.st_uid) mode &= ~S_ISUID;
+  if (now.st_gid != status_.st_gid) mode &= ~S_ISGID;
+  if (fchmod(fd, mode) != 0) Fail(errno);
+  // The ACL last: its mask is the mode's group bits, which the mode alone
+  // would widen to the old mask for every member of the group.
+  char acl[4096];
+  const ssize_t size = fgetxattr(replaced_, "system.posix_acl_access", acl, sizeof acl);
+  if (size < 0 && errno != ENODATA && errno != ENOTSUP) Fail(errno);
+  if (size > 0 &&
+      fsetxattr(fd, "system.posix_acl_access", acl, static_cast<size_t>(size), 0) != 0) {
+    Fail(errno);
   }
 }
 
@@ -431,14 +476,23 @@ void OutputFile::CommitTogether(const std::vector<OutputFile *> &files) {
     Done d{f, {}};
     bool aside = false;
     if (f->exists_) {
-      d.backup = f->temp_ + ".old";
-      if (linkat(f->folder_, f->base_.c_str(), f->folder_, d.backup.c_str(), 0) != 0) {
+      // A name of its own, so that nobody who saw the temporary file's name
+      // can have taken it.
+      const std::string prefix = "." + f->base_.substr(0, kTempPrefixBytes) + ".old";
+      int error = EEXIST;
+      for (int attempt = 0; attempt < 100 && error == EEXIST; ++attempt) {
+        d.backup = prefix + RandomLetters();
+        error =
+            linkat(f->folder_, f->base_.c_str(), f->folder_, d.backup.c_str(), 0) == 0 ? 0 : errno;
+      }
+      if (error != 0 && HasNoHardLinks(error)) {
         aside = true;
-        if (renameat(f->folder_, f->base_.c_str(), f->folder_, d.backup.c_str()) != 0) {
-          const int error = errno;
-          undo();
-          f->Fail(error);
-        }
+        error =
+            renameat(f->folder_, f->base_.c_str(), f->folder_, d.backup.c_str()) == 0 ? 0 : errno;
+      }
+      if (error != 0) {
+        undo();
+        f->Fail(error);
       }
     }
     if (renameat(f->folder_, f->temp_.c_str(), f->folder_, f->base_.c_str()) != 0) {

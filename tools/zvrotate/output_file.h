@@ -12,10 +12,12 @@
 // another user's link in a shared sticky folder (as the kernel's
 // protected_symlinks rule would not).
 //
-// A replaced file keeps its mode and, where the user may give it, its
-// owner, but never more than that: its set-uid bit only with its owner, its
-// set-gid bit only with its group. A new file gets 0666 less the umask, as
-// any program's output.
+// A replaced file keeps its mode, its access ACL and, where the user may
+// give it, its owner, but never more than that: its set-uid bit only with
+// its owner, its set-gid bit only with its group. A new file is made as any
+// program's output: 0666 less the umask, or the folder's default ACL. In a
+// shared sticky folder, another user's file or FIFO is not written (as the
+// kernel's protected_regular and protected_fifos rules would not).
 //
 // An existing file that the user could not open for writing is refused
 // before anything is created. What cannot be replaced by a rename is
@@ -85,11 +87,15 @@ class OutputFile {
   // not follow; `where` names the folder in messages.
   void RefuseAnotherUsersLink(int folder, const std::string &where, const std::string &base,
                               const struct stat &link) const;
+  // The same for a file or FIFO `base` in `folder` that the user should not
+  // write.
+  void RefuseAnotherUsersFile(int folder, const std::string &where, const std::string &base,
+                              const struct stat &file) const;
   // Write() of a few pieces, whose descriptors it advances as the kernel
   // takes their bytes.
   void WriteGroup(struct iovec *at, int count);
-  // The replaced file's mode and owner, or a new file's mode.
-  void SetMode(int fd) const;
+  // The replaced file's owner, mode and access ACL.
+  void KeepMode(int fd) const;
 
   std::string name_;  // as given, for messages
   int folder_ = -1;   // the target's folder (O_PATH), -1 for a descriptor
@@ -100,7 +106,8 @@ class OutputFile {
   bool direct_ = false;
   bool exists_ = false;
   struct stat status_ = {};
-  std::string temp_;  // in folder_; empty when written directly
+  int replaced_ = -1;  // the regular file replaced, open since its check
+  std::string temp_;   // in folder_; empty when written directly
   int tempSlot_ = -1;
   int fd_ = -1;
   bool ownsFd_ = false;     // false for stdout

@@ -1,17 +1,24 @@
 // zvrotate against another local user: every folder of the output's path
-// under the shared-folder link rule, the file checked being the file
-// written, descriptors named as paths, set-id bits of replaced files, a
-// file system without hard links and the signals that end a run. As root
+// under the shared-folder link rule, another user's file in a shared folder,
+// the file checked being the file written, descriptors named as paths,
+// set-id bits and ACLs of replaced files, a folder's default ACL, backup
+// names, a file system without hard links and the signals that end a run. As root
 // the other users are plain ids, given to files and links by lchown or
 // running a copy of the tool by setpriv; an ordinary user runs the cases
 // it can and says which it skips.
+#include <errno.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <stdint.h>
+#include <stdlib.h>
+#include <string.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
+#include <array>
 #include <set>
 #include <string>
 #include <vector>
@@ -269,6 +276,167 @@ TEST(ZvrotateOutputPath, KeepsASetIdBitOnlyWithTheOwnerOrGroupItActsFor) {
     EXPECT_EQ(s.st_mode & 07777, c.mode);
     EXPECT_EQ(dir.Read("project/result.nv21").size(), 48u);
   }
+}
+
+TEST(ZvrotateOutputPath, ReplacesNoOtherUsersFileOrFifoInASharedFolder) {
+  // A name planted in a shared sticky folder: a file would keep its planter
+  // as owner where the user may give it (root may), a FIFO would hand them
+  // the frames. The folder's owner and the user themselves are trusted.
+  const uid_t me = geteuid();
+  const struct {
+    const char *what;
+    const char *folder;  // "shared" (1777, the user's) or "open" (0777)
+    uid_t folderOwner;
+    bool fifo;
+    uid_t owner;
+    bool refused;
+  } kCases[] = {
+      {"another user's file", "shared", me, false, kOther, true},
+      {"another user's FIFO", "shared", me, true, kOther, true},
+      {"the folder owner's file", "shared", kOther, false, kOther, false},
+      {"the user's own file", "shared", kOther, false, me, false},
+      {"another user's file outside a shared folder", "open", me, false, kOther, false},
+  };
+  int skipped = 0;
+  for (const auto &c : kCases) {
+    SCOPED_TRACE(c.what);
+    if ((c.owner != me || c.folderOwner != me) && me != 0) {
+      ++skipped;
+      continue;
+    }
+    ScratchDir dir;
+    dir.Write("in.yuv", std::vector<uint8_t>(12, 0x80));
+    const std::string folder = c.folder;
+    ASSERT_EQ(mkdir(dir.File(folder).c_str(), 0700), 0);
+    ASSERT_EQ(chmod(dir.File(folder).c_str(), folder == "shared" ? 01777 : 0777), 0);
+    ASSERT_EQ(chown(dir.File(folder).c_str(), c.folderOwner, static_cast<gid_t>(-1)), 0);
+    const std::string out = folder + "/out.nv21";
+    if (c.fifo) {
+      ASSERT_EQ(mkfifo(dir.File(out).c_str(), 0666), 0);
+    } else {
+      dir.Write(out, Bytes("planted"));
+    }
+    ASSERT_EQ(chown(dir.File(out).c_str(), c.owner, static_cast<gid_t>(-1)), 0);
+    // The shell holds the FIFO's reading end, so a tool that wrote into it
+    // would not wait for a reader.
+    const RunResult r = dir.Run((c.fifo ? "exec 3<>" + out + " && " : std::string()) +
+                                "zvrotate -s 4x2 -l i420 -a 90 in.yuv " + out);
+    if (c.refused) {
+      EXPECT_EQ(r.status, 2);
+      EXPECT_EQ(r.err, "zvrotate: cannot write " + out + ": " + out +
+                           " is a file of another user (uid 65533) in the shared folder " + folder +
+                           "; not replacing it\n");
+      if (!c.fifo) {
+        EXPECT_EQ(Text(dir.Read(out)), "planted");
+      }
+    } else {
+      ASSERT_EQ(r.status, 0) << r.err;
+      EXPECT_EQ(dir.Read(out).size(), 12u);
+    }
+    EXPECT_EQ(ScratchDir::Listing(dir.File(folder)), std::set<std::string>{"out.nv21"});
+  }
+  if (skipped > 0)
+    GTEST_SKIP() << skipped << " cases need another user's file, which only root can make";
+}
+
+// A POSIX access or default ACL as the kernel stores it in its attribute:
+// a version, then (tag, permissions, id) entries sorted by tag.
+std::vector<uint8_t> AclAttribute(std::initializer_list<std::array<uint32_t, 3>> entries) {
+  std::vector<uint8_t> bytes = {2, 0, 0, 0};
+  for (const auto &e : entries) {
+    const uint8_t entry[8] = {static_cast<uint8_t>(e[0]),       static_cast<uint8_t>(e[0] >> 8),
+                              static_cast<uint8_t>(e[1]),       static_cast<uint8_t>(e[1] >> 8),
+                              static_cast<uint8_t>(e[2]),       static_cast<uint8_t>(e[2] >> 8),
+                              static_cast<uint8_t>(e[2] >> 16), static_cast<uint8_t>(e[2] >> 24)};
+    bytes.insert(bytes.end(), entry, entry + 8);
+  }
+  return bytes;
+}
+
+std::vector<uint8_t> Attribute(const std::string &path, const char *name) {
+  std::vector<uint8_t> value(256);
+  const ssize_t n = getxattr(path.c_str(), name, value.data(), value.size());
+  value.resize(n < 0 ? 0 : static_cast<size_t>(n));
+  return value;
+}
+
+TEST(ZvrotateOutputPath, KeepsAReplacedFilesAclAndGivesANewFileTheFoldersDefault) {
+  constexpr uint32_t kAny = 0xffffffff;  // the id of an entry that names nobody
+  enum : uint32_t { kUserObj = 1, kUser = 2, kGroupObj = 4, kMask = 0x10, kOtherObj = 0x20 };
+  ScratchDir dir;
+  dir.Write("in.yuv", std::vector<uint8_t>(12, 0x80));
+  // Group members may read, but one user named in the ACL may not; the
+  // mode's group bits show the mask.
+  dir.Write("out.nv21", Bytes("old"));
+  const std::vector<uint8_t> acl = AclAttribute({{kUserObj, 6, kAny},
+                                                 {kUser, 0, kOther},
+                                                 {kGroupObj, 4, kAny},
+                                                 {kMask, 4, kAny},
+                                                 {kOtherObj, 0, kAny}});
+  if (setxattr(dir.File("out.nv21").c_str(), "system.posix_acl_access", acl.data(), acl.size(),
+               0) != 0) {
+    GTEST_SKIP() << "no ACLs on the test's file system: " << strerror(errno);
+  }
+  ASSERT_EQ(Attribute(dir.File("out.nv21"), "system.posix_acl_access"), acl);
+  // A folder whose default ACL keeps its new files from everyone else,
+  // whatever the umask.
+  ASSERT_EQ(mkdir(dir.File("private").c_str(), 0700), 0);
+  const std::vector<uint8_t> closed =
+      AclAttribute({{kUserObj, 6, kAny}, {kGroupObj, 0, kAny}, {kOtherObj, 0, kAny}});
+  ASSERT_EQ(setxattr(dir.File("private").c_str(), "system.posix_acl_default", closed.data(),
+                     closed.size(), 0),
+            0);
+  const RunResult r = dir.Run(
+      "umask 022 && zvrotate -s 4x2 -l i420 -a 90 in.yuv out.nv21 && "
+      "zvrotate -s 4x2 -l i420 -a 90 in.yuv private/new.nv21");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(dir.Read("out.nv21").size(), 12u);
+  EXPECT_EQ(Attribute(dir.File("out.nv21"), "system.posix_acl_access"), acl);
+  EXPECT_EQ(dir.Status("out.nv21").st_mode & 0777, 0640u);
+  EXPECT_EQ(dir.Status("private/new.nv21").st_mode & 0777, 0600u);
+}
+
+TEST(ZvrotateOutputPath, ABackupNameSeenBesideTheTemporaryFileCannotBeTaken) {
+  // Another user who sees the temporary file's name in a shared folder makes
+  // the name they expect its backup to take, which the user may not remove.
+#ifdef ZV_CROSS_BUILD
+  GTEST_SKIP() << "the cross build's tool runs under an emulator";
+#endif
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to run the tool as another user";
+  if (system("command -v setpriv >/dev/null") != 0) GTEST_SKIP() << "setpriv is not installed";
+  ScratchDir dir;
+  ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
+  std::string b = ToolAsUser(dir, kVictim, kVictim, "");
+  ASSERT_FALSE(b.empty());
+  // The stall module, where the other user can load it.
+  ASSERT_EQ(dir.Run("cp '" ZVROTATE_FAULTS_LIB "' bin/faults.so && chmod a+r bin/faults.so").status,
+            0);
+  const std::string gate = StallGate(dir);
+  for (const char *end : {".reached", ".go"}) {
+    ASSERT_EQ(mkfifo((gate + end).c_str(), 0600), 0);
+    ASSERT_EQ(chown((gate + end).c_str(), kVictim, kVictim), 0);
+  }
+  const size_t env = b.find(" env ");
+  ASSERT_NE(env, std::string::npos);
+  b.insert(env + 5, "LD_PRELOAD=\"$PWD/bin/faults.so\" ZVROTATE_STALL='" + gate +
+                        "' ZVROTATE_FAULTS=link:out.nv21:STALL ");
+  dir.Write("in.yuv", std::vector<uint8_t>(12, 0x80));
+  ASSERT_EQ(chmod(dir.File("in.yuv").c_str(), 0644), 0);
+  ASSERT_EQ(mkdir(dir.File("shared").c_str(), 0700), 0);
+  ASSERT_EQ(chmod(dir.File("shared").c_str(), 01777), 0);
+  dir.Write("shared/out.nv21", Bytes("old"));
+  ASSERT_EQ(chown(dir.File("shared/out.nv21").c_str(), kVictim, kVictim), 0);
+  const RunResult r =
+      dir.Run(b + "-s 4x2 -l i420 -a 90 in.yuv shared/out.nv21 & tool=$!; cat '" + gate +
+              ".reached'; for t in shared/.out.nv21.tmp*; do : > \"$t.old\"; "
+              "chown 65533 \"$t.old\"; done; : > '" +
+              gate + ".go'; wait $tool; echo status $?");
+  unlink((gate + ".reached").c_str());
+  unlink((gate + ".go").c_str());
+  EXPECT_EQ(r.out, "status 0\n") << r.err;
+  EXPECT_EQ(dir.Read("shared/out.nv21").size(), 12u);
+  // Only the planted name is left beside the output.
+  EXPECT_EQ(ScratchDir::Listing(dir.File("shared")).size(), 2u);
 }
 
 // On a file system without hard links the old target is renamed aside
