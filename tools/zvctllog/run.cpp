@@ -73,6 +73,7 @@ int PrintRecords(const Options &o, const Input &in) {
   // that it ends, and is waited for with the output watched.
   const bool waitAtEnd = o.follow && in.regular;
   if (o.follow && !in.regular) reader.WatchOutput(STDOUT_FILENO);
+  if (waitAtEnd) reader.ConfirmEachRead();
   if (o.header) PrintHeader(stdout, o.format, o.relative);
   RelativeTime relative;
   Record record;
@@ -86,6 +87,11 @@ int PrintRecords(const Options &o, const Input &in) {
       continue;
     }
     if (result == ReadResult::kOutputGone) return EndForGoneOutput();
+    if (result == ReadResult::kChanged) {
+      if (ReportChangeAndRewind(in.name, &reader)) continue;
+      result = ReadResult::kError;
+      break;
+    }
     if (result != ReadResult::kEnd && result != ReadResult::kPartial) break;
     if (!waitAtEnd) break;
     // A partial record waits here for the rest of its bytes.

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # zvctllog --follow at its wake-ups, each event placed between two of them by
 # a preloaded module (follow_hooks.cpp), not raced against the poll
-# interval: a file cut and written again within one interval, cut inside
-# the partial record held, a file that can no longer be looked at, a socket
-# output whose peer goes while nothing is written.
+# interval: a file cut and written again within one interval or between two
+# reads, cut inside the partial record held, a file that can no longer be
+# looked at, a socket output whose peer goes while nothing is written.
 #
 # Usage: wake_up.sh ZVCTLLOG RECORDS.BIN HOOKS.SO WORKDIR [EMULATOR...]
 # RECORDS.CSV beside RECORDS.BIN holds the records' CSV lines.
@@ -65,6 +65,22 @@ name=refilled_partial
 { record 0; record 1; record_head 2; } > log.bin
 { record 2; record 2; record 1; } > new.bin
 run 0 "$dropped" 0,1,2,2,1 ZVCTLLOG_WAKE_1='cat new.bin > log.bin' ZVCTLLOG_WAKE_2="$stop"
+# Written again between two reads with no wait between them (the tool
+# stalled by its output, say), or between the look after a wake-up and the
+# read after it: the bytes read are confirmed at the read, so no record is
+# joined from old and new bytes, nor read on into the new file unsaid.
+name=refilled_between_reads_partial
+{ record 0; record 1; record_head 2; } > log.bin
+{ record 2; record 2; record 1; record 0; } > new.bin
+run 0 "$dropped" 0,1,2,2,1,0 ZVCTLLOG_READ_2='cat new.bin > log.bin' ZVCTLLOG_WAKE_1="$stop"
+name=refilled_between_reads
+{ record 0; record 1; } > log.bin
+{ record 0; record 2; record 1; } > new.bin
+run 0 "$cut" 0,1,0,2,1 ZVCTLLOG_READ_2='cat new.bin > log.bin' ZVCTLLOG_WAKE_1="$stop"
+name=refilled_after_wake_up
+{ record 0; record 1; record_head 2; } > log.bin
+{ record 2; record 2; record 1; record 0; } > new.bin
+run 0 "$dropped" 0,1,2,2,1,0 ZVCTLLOG_READ_3='cat new.bin > log.bin' ZVCTLLOG_WAKE_2="$stop"
 # Cut to 66 bytes, inside the 7 bytes held but past the last whole record.
 name=cut_inside_partial
 { record 0; record 1; record_head 2; } > log.bin
