@@ -68,6 +68,12 @@ ReadResult RecordReader::Next(Record *record) {
     }
     if (n < 0) return ReadResult::kError;
     if (n == 0) return end_ == 0 ? ReadResult::kEnd : ReadResult::kPartial;
+    // Looked at after the read, so that a change made just before it shows.
+    if (confirmReads_ && readOffset() > 0) {
+      const FileCheck check = CheckHeld(end_);
+      if (check == FileCheck::kError) return ReadResult::kError;
+      if (check == FileCheck::kChanged) return ReadResult::kChanged;
+    }
     end_ += static_cast<size_t>(n);
   }
   *record = DecodeRecord(buffer_ + begin_);
@@ -78,10 +84,12 @@ ReadResult RecordReader::Next(Record *record) {
   return ReadResult::kRecord;
 }
 
-FileCheck RecordReader::Check() const {
+FileCheck RecordReader::Check() const { return CheckHeld(end_ - begin_); }
+
+FileCheck RecordReader::CheckHeld(size_t heldSize) const {
   struct stat st;
   if (fstat(fd_, &st) != 0) return FileCheck::kError;
-  const uint64_t read = readOffset();
+  const uint64_t read = offset_ + heldSize;
   if (static_cast<uint64_t>(st.st_size) < read) return FileCheck::kChanged;
   // The last whole record and what follows it up to `read` (the partial
   // record held, once Next() has found no whole one), as one run of bytes;

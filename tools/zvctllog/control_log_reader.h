@@ -21,7 +21,7 @@ struct Record {
 
 Record DecodeRecord(const uint8_t *bytes);
 
-enum class ReadResult { kRecord, kEnd, kPartial, kError, kInterrupted, kOutputGone };
+enum class ReadResult { kRecord, kEnd, kPartial, kError, kInterrupted, kOutputGone, kChanged };
 
 // Whether a followed file still holds, where it was read, the bytes read.
 enum class FileCheck { kSame, kChanged, kError };
@@ -36,6 +36,14 @@ class RecordReader {
   // terminal followed ends (kOutputGone) when the output's reader goes, even
   // while no byte comes.
   void WatchOutput(int out) { watchedOutput_ = out; }
+
+  // For a regular file followed: each read that goes on from bytes already
+  // read is confirmed by Check() before its bytes are used, as the file may
+  // have been cut and written again since the last look (while the output
+  // stalled, or between that look and the read). kChanged then: the new
+  // bytes are dropped, and what was held before the read is kept, for a
+  // report before Rewind().
+  void ConfirmEachRead() { confirmReads_ = true; }
 
   // kRecord fills `record`. kEnd: no byte is left for now; kPartial: fewer
   // than 32 are, in partial()/partialSize(). Either way, bytes appended to
@@ -64,9 +72,13 @@ class RecordReader {
   bool Rewind();
 
  private:
+  // Check() with only the first `held` bytes held counted as read.
+  FileCheck CheckHeld(size_t held) const;
+
   int fd_;
   const volatile int *stop_;
   int watchedOutput_ = -1;
+  bool confirmReads_ = false;
   uint64_t offset_ = 0;
   // The first record read and the last, as read, for Check().
   uint8_t first_[kRecordBytes] = {};

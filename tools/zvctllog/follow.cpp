@@ -30,6 +30,10 @@ const volatile int *StopFlag() { return &gStop; }
 bool RewindIfChanged(const std::string &name, RecordReader *reader) {
   const FileCheck check = reader->Check();
   if (check != FileCheck::kChanged) return check == FileCheck::kSame;
+  return ReportChangeAndRewind(name, reader);
+}
+
+bool ReportChangeAndRewind(const std::string &name, RecordReader *reader) {
   if (reader->partialSize() == 0) {
     fprintf(stderr, "zvctllog: %s: file truncated\n", name.c_str());
   } else {

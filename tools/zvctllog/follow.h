@@ -23,6 +23,8 @@ const volatile int *StopFlag();
 // rest of its bytes went with the cut. False, with errno, when the file
 // cannot be looked at or rewound.
 bool RewindIfChanged(const std::string &name, RecordReader *reader);
+// The same for a change that the reader has already seen.
+bool ReportChangeAndRewind(const std::string &name, RecordReader *reader);
 
 // Ends as the next write would: by SIGPIPE, or with SIGPIPE ignored by its
 // error; the exit status then.

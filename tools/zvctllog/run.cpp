@@ -58,8 +58,17 @@ int Finish(const Input &in, const RecordReader &reader, ReadResult result, int r
 int OpenInput(const Options &o, Input *in) {
   const bool useStdin = o.path == nullptr || strcmp(o.path, "-") == 0;
   in->name = useStdin ? "stdin" : o.path;
-  in->fd = useStdin ? STDIN_FILENO : open(o.path, O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  // A FIFO's open would wait for its writer with the output not yet
+  // watched; followed, it is opened at once and waited for as it is read.
+  const int wait = o.follow ? O_NONBLOCK : 0;
+  in->fd = useStdin ? STDIN_FILENO : open(o.path, O_RDONLY | O_CLOEXEC | O_NOCTTY | wait);
   if (in->fd < 0) return Fail("cannot open " + in->name + ": " + strerror(errno));
+  if (wait != 0) {
+    const int flags = fcntl(in->fd, F_GETFL);
+    if (flags < 0 || fcntl(in->fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+      return Fail("cannot read " + in->name + ": " + strerror(errno));
+    }
+  }
   struct stat st;
   if (fstat(in->fd, &st) != 0) return Fail("cannot read " + in->name + ": " + strerror(errno));
   if (S_ISDIR(st.st_mode)) return Fail("cannot read " + in->name + ": " + strerror(EISDIR));
@@ -73,6 +82,7 @@ int PrintRecords(const Options &o, const Input &in) {
   // that it ends, and is waited for with the output watched.
   const bool waitAtEnd = o.follow && in.regular;
   if (o.follow && !in.regular) reader.WatchOutput(STDOUT_FILENO);
+  if (waitAtEnd) reader.ConfirmEachRead();
   if (o.header) PrintHeader(stdout, o.format, o.relative);
   RelativeTime relative;
   Record record;
@@ -86,6 +96,11 @@ int PrintRecords(const Options &o, const Input &in) {
       continue;
     }
     if (result == ReadResult::kOutputGone) return EndForGoneOutput();
+    if (result == ReadResult::kChanged) {
+      if (ReportChangeAndRewind(in.name, &reader)) continue;
+      result = ReadResult::kError;
+      break;
+    }
     if (result != ReadResult::kEnd && result != ReadResult::kPartial) break;
     if (!waitAtEnd) break;
     // A partial record waits here for the rest of its bytes.

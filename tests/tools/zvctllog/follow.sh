@@ -144,20 +144,23 @@ for case in "${cases[@]}"; do
 done
 
 # A piped or terminal input that stays open and silent (a FIFO held open
-# here, read directly or through a terminal that script(1) makes): the run
-# still ends when the output's reader goes, by SIGPIPE.
+# here, read directly or through a terminal that script(1) makes), or a
+# FIFO named as FILE that no writer ever opens: the run still ends when the
+# output's reader goes, by SIGPIPE.
 cat > held.sh <<'EOS'
 timeout 20 "$@" -f --csv 2> err.txt | head -n 1 > out.csv
 echo "${PIPESTATUS[0]}" > status.txt
 EOS
-rm -f hold
-mkfifo hold
+rm -f hold unopened
+mkfifo hold unopened
 exec 3<> hold
-for input in pipe terminal; do
+for input in pipe terminal unopened; do
   case=held_$input pid=
   rm -f out.csv err.txt status.txt
   if [ "$input" = pipe ]; then
     bash held.sh "${launch[@]}" < hold
+  elif [ "$input" = unopened ]; then
+    bash held.sh "${launch[@]}" unopened < /dev/null
   elif command -v script > /dev/null; then
     script -qec "bash held.sh $(printf '%q ' "${launch[@]}")" /dev/null < hold > /dev/null
   else

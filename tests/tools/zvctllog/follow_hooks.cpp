@@ -11,6 +11,9 @@
 //                 written and closes
 //   otherwise     a shell command, run by system(): its $PPID is the tool
 // and the wait then returns at once, with what poll() sees at that moment.
+// Reads are counted the same way: before the N-th read() starts,
+// ZVCTLLOG_READ_<N>, a shell command, is run (a file changed between two
+// reads with no wait between them, as when a full output stalls the tool).
 // ZVCTLLOG_STDOUT=socket: at load, stdout becomes one end of a stream socket
 // pair whose other end this module holds.
 #include <dlfcn.h>
@@ -28,6 +31,7 @@
 namespace {
 
 int gWaits = 0;
+int gReads = 0;
 bool gFstatFails = false;
 int gPeer = -1;
 
@@ -39,17 +43,18 @@ F Next(const char *symbol) {
 void ClosePeer() {
   char drain[4096];
   fcntl(gPeer, F_SETFL, O_NONBLOCK);
-  while (read(gPeer, drain, sizeof drain) > 0) {
+  // recv, not read: reads made here are not the tool's, and are not counted.
+  while (recv(gPeer, drain, sizeof drain, 0) > 0) {
   }
   // Nothing left unread, so the tool's end sees a hang-up, not a reset.
   close(gPeer);
   gPeer = -1;
 }
 
-// Does what ZVCTLLOG_WAKE_<wait> says; false when it says nothing.
-bool Act(int wait) {
+// Does what ZVCTLLOG_<event>_<n> says; false when it says nothing.
+bool Act(const char *event, int n) {
   char name[32];
-  snprintf(name, sizeof name, "ZVCTLLOG_WAKE_%d", wait);
+  snprintf(name, sizeof name, "ZVCTLLOG_%s_%d", event, n);
   const char *action = getenv(name);
   if (action == nullptr) return false;
   if (strcmp(action, "@fstat=EIO") == 0) {
@@ -79,13 +84,18 @@ __attribute__((constructor)) void Load() {
 extern "C" {
 
 int poll(struct pollfd *fds, nfds_t count, int timeout) {
-  if (timeout != 0 && Act(++gWaits)) timeout = 0;
+  if (timeout != 0 && Act("WAKE", ++gWaits)) timeout = 0;
   return Next<int (*)(struct pollfd *, nfds_t, int)>("poll")(fds, count, timeout);
 }
 
 int nanosleep(const struct timespec *pause, struct timespec *left) {
-  if (Act(++gWaits)) return 0;
+  if (Act("WAKE", ++gWaits)) return 0;
   return Next<int (*)(const struct timespec *, struct timespec *)>("nanosleep")(pause, left);
+}
+
+ssize_t read(int fd, void *bytes, size_t size) {
+  Act("READ", ++gReads);
+  return Next<ssize_t (*)(int, void *, size_t)>("read")(fd, bytes, size);
 }
 
 int fstat(int fd, struct stat *st) {

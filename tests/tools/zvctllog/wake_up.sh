@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # zvctllog --follow at its wake-ups, each event placed between two of them by
 # a preloaded module (follow_hooks.cpp), not raced against the poll
-# interval: a file cut and written again within one interval, cut inside
-# the partial record held, a file that can no longer be looked at, a socket
-# output whose peer goes while nothing is written.
+# interval: a file cut and written again within one interval or between two
+# reads, cut inside the partial record held, a file that can no longer be
+# looked at, a socket output whose peer goes while nothing is written.
 #
 # Usage: wake_up.sh ZVCTLLOG RECORDS.BIN HOOKS.SO WORKDIR [EMULATOR...]
 # RECORDS.CSV beside RECORDS.BIN holds the records' CSV lines.
@@ -53,18 +53,33 @@ run() {
 cut="zvctllog: log.bin: file truncated"
 dropped="$cut; partial record of 7 bytes at offset 64 dropped"
 
-# Written again within one interval, to at least the size read: the bytes
-# read no longer match, so the file is read again from its start.
-name=refilled
-{ record 0; record 1; } > log.bin
-{ record 2; record 2; record 0; } > new.bin
-run 0 "$cut" 0,1,2,2,0 ZVCTLLOG_WAKE_1='cat new.bin > log.bin' ZVCTLLOG_WAKE_2="$stop"
-# The same while 7 bytes of a record wait: they are dropped, not joined to
-# the new bytes at their offset.
-name=refilled_partial
-{ record 0; record 1; record_head 2; } > log.bin
-{ record 2; record 2; record 1; } > new.bin
-run 0 "$dropped" 0,1,2,2,1 ZVCTLLOG_WAKE_1='cat new.bin > log.bin' ZVCTLLOG_WAKE_2="$stop"
+# Written again, to at least the size read: within one interval (WAKE_1,
+# the look after the wait sees it), between two reads with no wait between
+# them (READ_2: the tool stalled by its output, say), or between the look
+# after a wake-up and the read after it (READ_3). The bytes read no longer
+# match, so the file is read again from its start; 7 bytes of a record held
+# (h2) are dropped, never joined to the new bytes at their offset, and no
+# read goes on into the new file unsaid.
+#   name                           old     new      when    end     stderr  lines
+refills=(
+  "refilled                        0,1     2,2,0    WAKE_1  WAKE_2  cut     0,1,2,2,0"
+  "refilled_partial                0,1,h2  2,2,1    WAKE_1  WAKE_2  dropped 0,1,2,2,1"
+  "refilled_between_reads          0,1     0,2,1    READ_2  WAKE_1  cut     0,1,0,2,1"
+  "refilled_between_reads_partial  0,1,h2  2,2,1,0  READ_2  WAKE_1  dropped 0,1,2,2,1,0"
+  "refilled_after_wake_up          0,1,h2  2,2,1,0  READ_3  WAKE_2  dropped 0,1,2,2,1,0"
+)
+records_of() {
+  local r
+  for r in ${1//,/ }; do
+    if [ "${r#h}" != "$r" ]; then record_head "${r#h}"; else record "$r"; fi
+  done
+}
+for refill in "${refills[@]}"; do
+  read -r name old new when end message lines <<<"$refill"
+  records_of "$old" > log.bin
+  records_of "$new" > new.bin
+  run 0 "${!message}" "$lines" "ZVCTLLOG_$when=cat new.bin > log.bin" "ZVCTLLOG_$end=$stop"
+done
 # Cut to 66 bytes, inside the 7 bytes held but past the last whole record.
 name=cut_inside_partial
 { record 0; record 1; record_head 2; } > log.bin
