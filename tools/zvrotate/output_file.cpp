@@ -261,14 +261,7 @@ void OutputFile::RefuseAnotherUsersLink(int folder, const std::string &where,
   // from (sticky, as /tmp), a link is followed only when it is the user's
   // or the folder owner's. Another user may have planted it to have one of
   // our own files overwritten.
-  struct stat f;
-  if (fstat(folder, &f) != 0) Fail(errno);
-  if (IsSharedFolder(f) && link.st_uid != geteuid() && link.st_uid != f.st_uid) {
-    throw ToolError("cannot write " + name_ + ": " + Join(where, base) +
-                    " is a link of another user (uid " + std::to_string(link.st_uid) +
-                    ") in the shared folder " + (where.empty() ? "." : where) +
-                    "; not following it");
-  }
+  RefusePlanted(folder, where, base, link, "a link", "following");
 }
 
 void OutputFile::RefuseAnotherUsersFile(int folder, const std::string &where,
@@ -278,14 +271,21 @@ void OutputFile::RefuseAnotherUsersFile(int folder, const std::string &where,
   // planter as owner (a replaced file keeps its owner where the user may
   // give it, and root may), so that they could change our output; a FIFO
   // would hand them what we write. Devices and sockets are not planted.
-  if (!S_ISREG(file.st_mode) && !S_ISFIFO(file.st_mode)) return;
+  if (S_ISREG(file.st_mode) || S_ISFIFO(file.st_mode)) {
+    RefusePlanted(folder, where, base, file, "a file", "replacing");
+  }
+}
+
+void OutputFile::RefusePlanted(int folder, const std::string &where, const std::string &base,
+                               const struct stat &entry, const char *kind,
+                               const char *action) const {
   struct stat f;
   if (fstat(folder, &f) != 0) Fail(errno);
-  if (IsSharedFolder(f) && file.st_uid != geteuid() && file.st_uid != f.st_uid) {
-    throw ToolError("cannot write " + name_ + ": " + Join(where, base) +
-                    " is a file of another user (uid " + std::to_string(file.st_uid) +
-                    ") in the shared folder " + (where.empty() ? "." : where) +
-                    "; not replacing it");
+  if (IsSharedFolder(f) && entry.st_uid != geteuid() && entry.st_uid != f.st_uid) {
+    throw ToolError("cannot write " + name_ + ": " + Join(where, base) + " is " + kind +
+                    " of another user (uid " + std::to_string(entry.st_uid) +
+                    ") in the shared folder " + (where.empty() ? "." : where) + "; not " + action +
+                    " it");
   }
 }
 

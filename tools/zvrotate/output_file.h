@@ -91,6 +91,10 @@ class OutputFile {
   // write.
   void RefuseAnotherUsersFile(int folder, const std::string &where, const std::string &base,
                               const struct stat &file) const;
+  // Throws ToolError for `entry` ("a link", "a file") when another user put
+  // it in a shared folder; `action` is what is not done to it.
+  void RefusePlanted(int folder, const std::string &where, const std::string &base,
+                     const struct stat &entry, const char *kind, const char *action) const;
   // Write() of a few pieces, whose descriptors it advances as the kernel
   // takes their bytes.
   void WriteGroup(struct iovec *at, int count);
