@@ -344,7 +344,7 @@ void OutputFile::WriteGroup(struct iovec *at, int count) {
   struct iovec *const end = at + count;
   for (;;) {
     while (at != end && at->iov_len == 0) ++at;
-    if (at == end) return;
+    if (at == end) break;
     const ssize_t n = writev(fd_, at, static_cast<int>(end - at));
     if (n < 0) {
       if (errno == EINTR) continue;
@@ -352,6 +352,7 @@ void OutputFile::WriteGroup(struct iovec *at, int count) {
       Fail(errno);
     }
     if (n == 0) Fail(ENOSPC);
+    written_ += n;
     for (size_t done = static_cast<size_t>(n); done > 0;) {
       const size_t step = std::min(done, at->iov_len);
       at->iov_base = static_cast<uint8_t *>(at->iov_base) + step;
@@ -360,6 +361,19 @@ void OutputFile::WriteGroup(struct iovec *at, int count) {
       if (at->iov_len == 0) ++at;
     }
   }
+  StartWriteback();
+}
+
+void OutputFile::StartWriteback() {
+  // Only the temporary file is synced at the end; what is already written
+  // starts for the disk now, so that the final fsync waits for the tail.
+  if (temp_.empty() || !writeback_ || written_ - writtenBack_ < kWritebackStep) return;
+  if (sync_file_range(fd_, writtenBack_, written_ - writtenBack_, SYNC_FILE_RANGE_WRITE) != 0) {
+    // A file system without it, or an error that the fsync will report.
+    writeback_ = false;
+    return;
+  }
+  writtenBack_ = written_;
 }
 
 void OutputFile::Close() {
