@@ -376,6 +376,28 @@ void OutputFile::StartWriteback() {
   writtenBack_ = written_;
 }
 
+void OutputFile::WriteAt(const void *data, size_t size, off_t ahead) {
+  const uint8_t *at = static_cast<const uint8_t *>(data);
+  off_t where = written_ + ahead;
+  // A signal may cut a write short: go on from where the kernel stopped.
+  while (size > 0) {
+    const ssize_t n = pwrite(fd_, at, size, where);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) Fail(errno);
+    if (n == 0) Fail(ENOSPC);
+    at += n;
+    where += n;
+    size -= static_cast<size_t>(n);
+  }
+}
+
+void OutputFile::Advance(off_t bytes) {
+  written_ += bytes;
+  // Where a later Write() goes on.
+  if (lseek(fd_, written_, SEEK_SET) < 0) Fail(errno);
+  StartWriteback();
+}
+
 void OutputFile::Close() {
   if (stream_ != nullptr && fflush(stream_) != 0) Fail(errno);
   if (!ownsFd_) return;

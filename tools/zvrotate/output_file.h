@@ -73,6 +73,14 @@ class OutputFile {
   // it whole. Throws ToolError.
   void Write(const struct iovec *pieces, int count);
   void Write(const void *data, size_t size);
+  // Whether WriteAt() may be used: a temporary file, which nobody reads
+  // before it is whole.
+  bool placeable() const { return !temp_.empty() && stream_ == nullptr; }
+  // `size` bytes at `ahead` bytes past the end of what is written so far,
+  // in any order; Advance() then moves that end past them once every byte
+  // before it is written. Throws ToolError.
+  void WriteAt(const void *data, size_t size, off_t ahead);
+  void Advance(off_t bytes);
   // A stream on the output, for a writer that wants one (the PNG preview);
   // an output written through it is not also given to Write().
   FILE *stream();

@@ -16,9 +16,7 @@ namespace {
 
 using namespace zvtest;
 
-TEST(ZvrotateWriteback, AnOutputOfManyStepsIsWholeWhateverTheWritebackDoes) {
-  // Frames that do not divide the step, so that steps end inside frames.
-  const int w = 320, h = 242;
+void CheckWriteback(int w, int h) {
   const long frameBytes = w * h * 3 / 2;
   const long count = 7 * zvrotate::kWritebackStep / 2 / frameBytes + 1;
   std::vector<Picture> frames;
@@ -46,8 +44,7 @@ TEST(ZvrotateWriteback, AnOutputOfManyStepsIsWholeWhateverTheWritebackDoes) {
   for (const auto &c : kCases) {
     SCOPED_TRACE(c.what);
     const RunResult r = RunWithFaults(
-        dir, c.faults,
-        "-s 320x242 -l i420 -a 90 in.yuv " + std::string(c.output) + "; echo status $?");
+        dir, c.faults, SizeArg(w, h) + " -l i420 -a 90 in.yuv " + c.output + "; echo status $?");
     EXPECT_EQ(r.out, "status " + std::to_string(c.status) + "\n");
     if (c.status == 0) {
       ExpectSummary(r, static_cast<int>(count));
@@ -60,6 +57,16 @@ TEST(ZvrotateWriteback, AnOutputOfManyStepsIsWholeWhateverTheWritebackDoes) {
       }
       EXPECT_EQ(dir.Names(), std::set<std::string>{"in.yuv"});  // no temporary file left
     }
+  }
+}
+
+TEST(ZvrotateWriteback, AnOutputOfManyStepsIsWholeWhateverTheWritebackDoes) {
+  // Frames that do not divide the step, so that steps end inside frames:
+  // written whole, and (the larger) a band at a time.
+  const int sizes[][2] = {{320, 242}, {642, 1000}};
+  for (const auto &s : sizes) {
+    SCOPED_TRACE(SizeArg(s[0], s[1]));
+    CheckWriteback(s[0], s[1]);
   }
 }
 
