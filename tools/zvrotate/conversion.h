@@ -26,7 +26,7 @@ int64_t FramesToWrite(int64_t knownFrames, int64_t frames);
 // A frame written to a temporary file goes out in bands of its turned rows
 // of about this many bytes, each written while the caches still hold it,
 // instead of the whole turned frame from memory.
-constexpr size_t kBandBytes = size_t{256} << 10;
+constexpr size_t kBandBytes = size_t{1} << 20;
 
 // Turned rows in a band of a frame `width` wide after the turn, even so
 // that chroma rows stay whole; 0 when the frame is not larger than two

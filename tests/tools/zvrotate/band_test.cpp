@@ -44,8 +44,9 @@ const Format kFormats[] = {
 };
 
 TEST(ZvrotateBands, FramesOfSeveralBandsTurnWholeInEveryLayoutAndFormat) {
-  // About four bands a frame.
-  const int sizes[][2] = {{642, 1000}, {641, 1001}};
+  // A little over three bands a frame, at every angle.
+  const int w3 = static_cast<int>(3 * zvrotate::kBandBytes / 1500 + 2) / 2 * 2;
+  const int sizes[][2] = {{w3, 1000}, {w3 - 1, 1001}};
   for (const auto &s : sizes) {
     const int w = s[0], h = s[1];
     const std::vector<Picture> frames = {RandomPicture(w, h, 3), RandomPicture(w, h, 4)};

@@ -10,6 +10,7 @@
 
 #include "tools/zvrotate/tool_runner.h"
 #include "tools/zvrotate/zvrotate_fixture.h"
+#include "zvrotate/conversion.h"
 #include "zvrotate/output_file.h"
 
 namespace {
@@ -63,7 +64,7 @@ void CheckWriteback(int w, int h) {
 TEST(ZvrotateWriteback, AnOutputOfManyStepsIsWholeWhateverTheWritebackDoes) {
   // Frames that do not divide the step, so that steps end inside frames:
   // written whole, and (the larger) a band at a time.
-  const int sizes[][2] = {{320, 242}, {642, 1000}};
+  const int sizes[][2] = {{320, 242}, {static_cast<int>(3 * zvrotate::kBandBytes / 1500), 1000}};
   for (const auto &s : sizes) {
     SCOPED_TRACE(SizeArg(s[0], s[1]));
     CheckWriteback(s[0], s[1]);
