@@ -28,11 +28,11 @@ int64_t FramesToWrite(int64_t knownFrames, int64_t frames);
 // instead of the whole turned frame from memory.
 constexpr size_t kBandBytes = size_t{1} << 20;
 
-// Turned rows in a band of a frame `width` wide after the turn, even so
-// that chroma rows stay whole; 0 when the frame is not larger than two
-// bands, or the angle cannot be cut at `layout`'s size (180 degrees with an
-// odd height, 270 with an odd width, where the chroma rows would not line
-// up).
+// Turned rows in a band of a `layout` frame turned by `angle`, even so
+// that chroma rows stay whole; 0 when the turned frame is not larger than
+// two bands, or the angle cannot be cut at the frame's size (180 degrees
+// with an odd height, 270 with an odd width, where the chroma rows would
+// not line up).
 int32_t BandRows(const FrameLayout &layout, int32_t angle);
 // The part of the source frame that turns into the rows [first, first +
 // rows) of the turned frame, `first` even.
