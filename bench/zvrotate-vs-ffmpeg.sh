@@ -22,6 +22,16 @@
 # interleaved with the others, give each command's fixed cost and its cost
 # per further frame, printed as a second table.
 #
+# The floor of every file job is a plain copy of its input's bytes into a
+# new file (cat in >out, which the kernel copies with copy_file_range), timed
+# in the same rounds and printed as a table of zvrotate / copy; --angle0 adds
+# zvrotate at 0 degrees beside it, so that the rotation's share shows apart
+# from the reading and writing. With --disk the folder is on a disk: the
+# copy and ffmpeg are then timed each followed by sync (zvrotate fsyncs its
+# output itself before the rename), and the copy also followed by an fsync
+# of its output alone; --against PATH times a second zvrotate build beside
+# the first.
+#
 # Needs ffmpeg, a C compiler (cc, for the small program that measures each
 # run) and cmp.
 #
@@ -47,6 +57,10 @@ that both write the same bytes; then the fixed and per-frame cost of each.
   --frames-4k N       frames in the 4K input (default 15)
   --jobs LIST         comma-separated subset of raw1080,y4m1080,pipe1080,raw4k
   --single-thread     also time ffmpeg with -threads 1 -filter_threads 1
+  --angle0            also time zvrotate at 0 degrees on the file jobs
+  --against PATH      also time this zvrotate (an older build) on every job
+  --disk              DIR is on a disk: time the copy and ffmpeg followed by
+                      sync, and the copy followed by an fsync of its output
   -h, --help          this text
 
 Environment: ZV_BENCH_CORE, the core every timed process runs on (default
@@ -68,6 +82,9 @@ frames_1080=60
 frames_4k=15
 jobs=raw1080,y4m1080,pipe1080,raw4k
 single_thread=0
+angle0=0
+against=
+disk=0
 while [ $# -gt 0 ]; do
   case $1 in
     --zvrotate) zvrotate=${2:?--zvrotate needs a path}; shift ;;
@@ -77,6 +94,9 @@ while [ $# -gt 0 ]; do
     --frames-4k) frames_4k=${2:?--frames-4k needs a number}; shift ;;
     --jobs) jobs=${2:?--jobs needs a list}; shift ;;
     --single-thread) single_thread=1 ;;
+    --angle0) angle0=1 ;;
+    --against) against=${2:?--against needs a path}; shift ;;
+    --disk) disk=1 ;;
     -h | --help) usage; exit 0 ;;
     *) usage >&2; exit 2 ;;
   esac
@@ -98,11 +118,17 @@ for tool in ffmpeg cc cmp; do
 done
 [ -x "$zvrotate" ] || die "no zvrotate at $zvrotate: build it (cmake --preset default && cmake --build --preset default --target zvrotate) or pass --zvrotate PATH"
 zvrotate=$(cd "$(dirname "$zvrotate")" && pwd)/$(basename "$zvrotate")
+if [ -n "$against" ]; then
+  [ -x "$against" ] || die "no zvrotate at $against"
+  against=$(cd "$(dirname "$against")" && pwd)/$(basename "$against")
+fi
 cores=$(nproc)
 core=${ZV_BENCH_CORE:-1}
 producer_core=${ZV_BENCH_PRODUCER_CORE:-$(((core + 1) % cores))}
 [ -d "$base" ] || die "no folder $base"
-[ "$(stat -f -c %T "$base")" = tmpfs ] || echo "warning: $base is not a tmpfs; the jobs time the disk too" >&2
+if [ "$disk" = 0 ]; then
+  [ "$(stat -f -c %T "$base")" = tmpfs ] || echo "warning: $base is not a tmpfs; the jobs time the disk too (see --disk)" >&2
+fi
 
 # Room for every input and two outputs of each job, with a margin.
 frame_1080=$((1920 * 1080 * 3 / 2))
@@ -122,7 +148,9 @@ cd "$work"
 # wait4: microsecond CPU times and the peak of exactly that process. It is a
 # small C program because a process's peak RSS counts the memory of the one
 # that forked it (a Python parent would add its own 10 MiB) and GNU time
-# prints hundredths. The commands' stderr goes to LOG.
+# prints hundredths. The commands' stderr goes to LOG. With MEASURE_OUT set,
+# CMD's stdout is that file, made anew; MEASURE_SYNC=sync adds a sync(),
+# MEASURE_SYNC=fsync an fsync of MEASURE_OUT, after CMD, to the wall time.
 cat >measure.c <<'EOF'
 #define _GNU_SOURCE
 #include <fcntl.h>
@@ -209,7 +237,19 @@ int main(int argc, char **argv) {
     reap(measured, "consumer", &usage);
     reap(producer, "producer", &ignored);
   } else {
-    reap(start(cmd, core, null, null, log), "command", &usage);
+    const char *to = getenv("MEASURE_OUT"), *sync_how = getenv("MEASURE_SYNC");
+    int out = to ? open(to, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644) : null;
+    if (out < 0) {
+      perror(to);
+      return 2;
+    }
+    reap(start(cmd, core, null, out, log), "command", &usage);
+    if (sync_how && strcmp(sync_how, "sync") == 0) sync();
+    if (sync_how && strcmp(sync_how, "fsync") == 0 && fsync(out) != 0) {
+      perror("fsync");
+      return 2;
+    }
+    if (out != null) close(out);
   }
   clock_gettime(CLOCK_MONOTONIC, &t1);
   printf("%.6f %.6f %ld\n", (double)(t1.tv_sec - t0.tv_sec) + (t1.tv_nsec - t0.tv_nsec) / 1e9,
@@ -259,14 +299,34 @@ job_commands() {
   esac
 }
 
-# contender_command JOB CONTENDER OUT: sets cmd (and kind). CONTENDER.1 is
-# the same command converting only the first frame.
+# contender_command JOB CONTENDER OUT: sets cmd (and kind, and sync_how,
+# what follows the command in its time). CONTENDER.1 is the same command
+# converting only the first frame.
 contender_command() {
-  local zv1=() ff1=()
+  local zv1=() ff1=() c=${2%.1}
   job_commands "$1" "$3"
   [[ $2 == *.1 ]] && zv1=(--frames 1) ff1=(-frames:v 1)
-  case ${2%.1} in
+  sync_how=
+  [[ $disk = 1 && $c == ffmpeg* ]] && sync_how=sync
+  case ${c%+*} in
     zvrotate) cmd=("${zv[0]}" "${zv1[@]}" "${zv[@]:1}") ;;
+    zvrotate-0)
+      # The same job not turned: what reading and writing cost alone.
+      cmd=("${zv[0]}" "${zv1[@]}")
+      for ((i = 1; i < ${#zv[@]}; i++)); do
+        [ "${zv[i - 1]}" = -a ] && cmd+=(0) || cmd+=("${zv[i]}")
+      done
+      ;;
+    before) cmd=("$against" "${zv1[@]}" "${zv[@]:1}") ;;
+    copy)
+      # The input's bytes into a new file, as a plain copy: the floor of
+      # every file job.
+      cmd=(cat "${zv[-2]}")
+      case $c in
+        copy+sync) sync_how=sync ;;
+        copy+fsync) sync_how=fsync ;;
+      esac
+      ;;
     ffmpeg) cmd=("${ff[@]}" "${ffc[@]}" "${ff1[@]}" "$3") ;;
     ffmpeg-t1) cmd=("${ff[@]}" "${ffc[@]}" "${ff_t1[@]}" "${ff1[@]}" "$3") ;;
     floor) cmd=(cat) ;; # the producer alone: what no consumer can beat
@@ -278,10 +338,14 @@ measure() {
   local fail=0
   contender_command "$@"
   rm -f "$3"
+  # Nothing of the run before is left for the disk to write.
+  if [ "$disk" = 1 ]; then sync; fi
   if [ "$kind" = pipe ]; then
     ./measure "$core" "$producer_core" "$2.log" "${producer[@]}" -- "${cmd[@]}" || fail=1
+  elif [[ $2 == copy* ]]; then
+    MEASURE_OUT=$3 MEASURE_SYNC=$sync_how ./measure "$core" "$core" "$2.log" "${cmd[@]}" || fail=1
   else
-    ./measure "$core" "$core" "$2.log" "${cmd[@]}" || fail=1
+    MEASURE_SYNC=$sync_how ./measure "$core" "$core" "$2.log" "${cmd[@]}" || fail=1
   fi
   if [ "$fail" = 1 ]; then
     cat "$2.log" >&2
@@ -319,6 +383,12 @@ same_bytes() {
 
 contenders=(zvrotate ffmpeg)
 [ "$single_thread" = 1 ] && contenders+=(ffmpeg-t1)
+[ -n "$against" ] && contenders+=(before)
+# Timed on the file jobs beside the others, first the one the ratios are
+# taken against.
+floors=(copy)
+[ "$disk" = 1 ] && floors=(copy+sync copy+fsync copy)
+[ "$angle0" = 1 ] && floors+=(zvrotate-0)
 
 echo "Checking the bytes"
 for job in "${job_list[@]}"; do
@@ -342,7 +412,7 @@ for job in "${job_list[@]}"; do
   if [ "$job" = pipe1080 ]; then
     timed+=(floor)
   else
-    timed+=("${contenders[@]/%/.1}")
+    timed+=("${contenders[@]/%/.1}" "${floors[@]}")
   fi
   for c in "${timed[@]}"; do
     : >"$job.$c.times"
@@ -362,8 +432,11 @@ done
 echo
 echo "$(uname -m), $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //'), $(date -u +%Y-%m-%d)"
 echo "zvrotate $("$zvrotate" --version 2>&1 | head -n 1 | sed 's/^zvrotate //'); ffmpeg $(ffmpeg -version | head -n 1 | cut -d' ' -f3)"
+echo "$(stat -f -c %T "$work") in $work, load: $(cut -d' ' -f1-3 /proc/loadavg)"
 echo "ffmpeg threads: its default (automatic; every thread confined to core $core)"
 [ "$single_thread" = 1 ] && echo "ffmpeg-t1: -threads 1 -filter_threads 1"
+[ -n "$against" ] && echo "before: $against"
+[ "$disk" = 1 ] && echo "On the disk: ffmpeg's time includes a sync() after it"
 echo "Medians of $runs runs: wall and CPU (user+sys) in seconds, peak RSS in MiB; ratio = zvrotate / ffmpeg"
 row() { printf '%-9s %7s %7s %7s  %7s %7s %7s  %6s %6s %6s\n' "$@"; }
 mib() { awk -v k="$1" 'BEGIN { printf "%.1f", k / 1024 }'; }
@@ -413,6 +486,19 @@ for c in "${contenders[@]:1}"; do
     fi
   done
 done
+if [ ${#file_jobs[@]} -gt 0 ]; then
+  echo
+  echo "Against the plain copy of each input into a new file (${floors[0]}; ratio = row / ${floors[0]}):"
+  printf '%-9s %-11s %7s %7s  %6s %6s\n' job "" wall cpu wall cpu
+  for job in "${file_jobs[@]}"; do
+    fw=${med[$job.${floors[0]}.1]} fc=${med[$job.${floors[0]}.2]}
+    for c in "${floors[@]}" zvrotate ${against:+before}; do
+      printf '%-9s %-11s %7.3f %7.3f  %6s %6s\n' "$job" "$c" "${med[$job.$c.1]}" "${med[$job.$c.2]}" \
+        "$(ratio "${med[$job.$c.1]}" "$fw")" "$(ratio "${med[$job.$c.2]}" "$fc")"
+    done
+  done
+  [ "$disk" = 1 ] && echo "(copy+sync: cat, then sync(); copy+fsync: cat, then fsync() of its output; the sync's CPU is not counted)"
+fi
 if [ -n "${med[pipe1080.floor.1]:-}" ]; then
   echo
   echo "pipe1080: the producer alone into cat takes $(printf %.3f "${med[pipe1080.floor.1]}") s wall (no consumer is faster)"

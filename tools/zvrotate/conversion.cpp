@@ -48,6 +48,32 @@ int64_t FramesToWrite(int64_t knownFrames, int64_t frames) {
   return std::max<int64_t>(frames, 0);
 }
 
+int32_t BandRows(const FrameLayout &layout, int32_t angle) {
+  if ((angle == 180 && layout.height % 2 != 0) || (angle == 270 && layout.width % 2 != 0)) return 0;
+  const int64_t width = OutputWidth(layout, angle);
+  const int64_t height = OutputHeight(layout, angle);
+  const int64_t rows =
+      std::max<int64_t>(2, static_cast<int64_t>(kBandBytes) / (width * 3 / 2 + 1) / 2 * 2);
+  return 2 * rows < height ? static_cast<int32_t>(rows) : 0;
+}
+
+FrameLayout BandSource(const FrameLayout &layout, int32_t angle, int32_t first, int32_t rows) {
+  FrameLayout band = layout;
+  // The turned rows come from source rows at 0 and 180 degrees, from source
+  // columns at 90 and 270; at 180 and 270 from the far end.
+  const bool columns = angle == 90 || angle == 270;
+  const int32_t extent = columns ? layout.width : layout.height;
+  const int64_t from = angle == 180 || angle == 270 ? extent - first - rows : first;
+  auto shift = [&](PlaneLayout *p, int64_t by) {
+    p->offset += by * (columns ? p->pixelStride : p->rowStride);
+  };
+  shift(&band.y, from);
+  shift(&band.u, from / 2);
+  shift(&band.v, from / 2);
+  (columns ? band.width : band.height) = rows;
+  return band;
+}
+
 Conversion::Conversion(const Options *options)
     : o_(*options),
       input_(o_.input),
@@ -93,9 +119,23 @@ void Conversion::ConvertFrames() {
   FrameBuffer chroma;
   if (RewritesChroma(format)) chroma = FrameBuffer(2 * pairs);
   const char *frameHeader = format.frameHeader;
+  FrameBuffer band, bandChroma;
+  if (output_->placeable()) bandRows_ = BandRows(layout_, o_.angle);
+  if (bandRows_ > 0) {
+    const size_t chromaBytes = static_cast<size_t>(PackedFrameBytes(outWidth_, bandRows_)) -
+                               static_cast<size_t>(outWidth_) * static_cast<size_t>(bandRows_);
+    band = FrameBuffer(static_cast<size_t>(PackedFrameBytes(outWidth_, bandRows_)));
+    bandChroma = FrameBuffer(chromaBytes);
+  }
   while (o_.frames < 0 || written_ < o_.frames) {
     const uint8_t *frame = input_.Next();
     if (frame == nullptr) break;
+    // The previewed frame is turned whole, for the preview.
+    if (bandRows_ > 0 && !(preview_ && written_ == o_.previewFrame)) {
+      WriteBands(frame, band.data(), bandChroma.data());
+      progress_.Update(++written_);
+      continue;
+    }
     RotateFrameToNv21(layout_, frame, o_.angle, nv21.data());
     if (preview_ && written_ == o_.previewFrame) {
       std::string reason;
@@ -113,6 +153,40 @@ void Conversion::ConvertFrames() {
     output_->Write(pieces, 3);
     progress_.Update(++written_);
   }
+}
+
+void Conversion::WriteBands(const uint8_t *frame, uint8_t *band, uint8_t *chroma) {
+  const OutputFormat &format = *o_.format;
+  const size_t header = format.frameHeader == nullptr ? 0 : strlen(format.frameHeader);
+  const size_t width = static_cast<size_t>(outWidth_);
+  const size_t luma = width * static_cast<size_t>(outHeight_);
+  const size_t rowPairs = (width + 1) / 2;
+  const size_t pairs = (outBytes_ - luma) / 2;
+  if (header > 0) output_->WriteAt(format.frameHeader, header, 0);
+  for (int32_t first = 0; first < outHeight_; first += bandRows_) {
+    const int32_t rows = std::min(bandRows_, outHeight_ - first);
+    RotateFrameToNv21(BandSource(layout_, o_.angle, first, rows), frame, o_.angle, band);
+    const size_t bandLuma = width * static_cast<size_t>(rows);
+    const size_t bandPairs = rowPairs * static_cast<size_t>((rows + 1) / 2);
+    // Where the band's first chroma pair goes, counted in pairs.
+    const size_t pairAt = rowPairs * static_cast<size_t>(first / 2);
+    output_->WriteAt(band, bandLuma, static_cast<off_t>(header + width * first));
+    const off_t chromaAt = static_cast<off_t>(header + luma);
+    if (!RewritesChroma(format)) {
+      output_->WriteAt(band + bandLuma, 2 * bandPairs, chromaAt + static_cast<off_t>(2 * pairAt));
+      continue;
+    }
+    ChromaFromNv21(format, band + bandLuma, bandPairs, chroma);
+    if (format.chroma == ChromaLayout::kPairs) {
+      output_->WriteAt(chroma, 2 * bandPairs, chromaAt + static_cast<off_t>(2 * pairAt));
+    } else {
+      // The band's part of each plane.
+      output_->WriteAt(chroma, bandPairs, chromaAt + static_cast<off_t>(pairAt));
+      output_->WriteAt(chroma + bandPairs, bandPairs,
+                       chromaAt + static_cast<off_t>(pairs + pairAt));
+    }
+  }
+  output_->Advance(static_cast<off_t>(header + outBytes_));
 }
 
 void Conversion::Commit() {

@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "zvrotate/frame_input.h"
+#include "zvrotate/frame_layout.h"
 #include "zvrotate/options.h"
 #include "zvrotate/output_file.h"
 #include "zvrotate/progress.h"
@@ -21,6 +22,21 @@ namespace zvrotate {
 // frames (0: unknown) within --frames (-1: all), or --frames itself for an
 // input of unknown length; 0 when neither tells.
 int64_t FramesToWrite(int64_t knownFrames, int64_t frames);
+
+// A frame written to a temporary file goes out in bands of its turned rows
+// of about this many bytes, each written while the caches still hold it,
+// instead of the whole turned frame from memory.
+constexpr size_t kBandBytes = size_t{1} << 20;
+
+// Turned rows in a band of a `layout` frame turned by `angle`, even so
+// that chroma rows stay whole; 0 when the turned frame is not larger than
+// two bands, or the angle cannot be cut at the frame's size (180 degrees
+// with an odd height, 270 with an odd width, where the chroma rows would
+// not line up).
+int32_t BandRows(const FrameLayout &layout, int32_t angle);
+// The part of the source frame that turns into the rows [first, first +
+// rows) of the turned frame, `first` even.
+FrameLayout BandSource(const FrameLayout &layout, int32_t angle, int32_t first, int32_t rows);
 
 class Conversion {
  public:
@@ -39,6 +55,10 @@ class Conversion {
   void Commit();
 
  private:
+  // One frame to a temporary file, a band at a time; `band` holds a band's
+  // turned rows, `chroma` its chroma in the output's order.
+  void WriteBands(const uint8_t *frame, uint8_t *band, uint8_t *chroma);
+
   const Options &o_;
   Progress progress_;  // first: the run's clock starts with it
   FrameInput input_;
@@ -50,6 +70,7 @@ class Conversion {
   int32_t outHeight_ = 0;
   size_t outBytes_ = 0;
   int64_t written_ = 0;
+  int32_t bandRows_ = 0;  // 0: whole frames
 };
 
 }  // namespace zvrotate

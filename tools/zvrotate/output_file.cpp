@@ -387,7 +387,7 @@ void OutputFile::WriteGroup(struct iovec *at, int count) {
   struct iovec *const end = at + count;
   for (;;) {
     while (at != end && at->iov_len == 0) ++at;
-    if (at == end) return;
+    if (at == end) break;
     const ssize_t n = writev(fd_, at, static_cast<int>(end - at));
     if (n < 0) {
       if (errno == EINTR) continue;
@@ -395,6 +395,7 @@ void OutputFile::WriteGroup(struct iovec *at, int count) {
       Fail(errno);
     }
     if (n == 0) Fail(ENOSPC);
+    written_ += n;
     for (size_t done = static_cast<size_t>(n); done > 0;) {
       const size_t step = std::min(done, at->iov_len);
       at->iov_base = static_cast<uint8_t *>(at->iov_base) + step;
@@ -403,6 +404,41 @@ void OutputFile::WriteGroup(struct iovec *at, int count) {
       if (at->iov_len == 0) ++at;
     }
   }
+  StartWriteback();
+}
+
+void OutputFile::StartWriteback() {
+  // Only the temporary file is synced at the end; what is already written
+  // starts for the disk now, so that the final fsync waits for the tail.
+  if (temp_.empty() || !writeback_ || written_ - writtenBack_ < kWritebackStep) return;
+  if (sync_file_range(fd_, writtenBack_, written_ - writtenBack_, SYNC_FILE_RANGE_WRITE) != 0) {
+    // A file system without it, or an error that the fsync will report.
+    writeback_ = false;
+    return;
+  }
+  writtenBack_ = written_;
+}
+
+void OutputFile::WriteAt(const void *data, size_t size, off_t ahead) {
+  const uint8_t *at = static_cast<const uint8_t *>(data);
+  off_t where = written_ + ahead;
+  // A signal may cut a write short: go on from where the kernel stopped.
+  while (size > 0) {
+    const ssize_t n = pwrite(fd_, at, size, where);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) Fail(errno);
+    if (n == 0) Fail(ENOSPC);
+    at += n;
+    where += n;
+    size -= static_cast<size_t>(n);
+  }
+}
+
+void OutputFile::Advance(off_t bytes) {
+  written_ += bytes;
+  // Where a later Write() goes on.
+  if (lseek(fd_, written_, SEEK_SET) < 0) Fail(errno);
+  StartWriteback();
 }
 
 void OutputFile::Close() {

@@ -29,19 +29,27 @@
 //
 // Write() hands its bytes to the kernel at once, in as few calls as it can
 // (no stdio buffer between), whatever a pipe takes at a time; a pipe gets
-// a larger buffer.
+// a larger buffer. While a temporary file is written, the system is asked
+// every few megabytes to start writing it to the disk, so that the fsync
+// at Close() waits only for the last few.
 #ifndef ZV_TOOLS_ZVROTATE_OUTPUT_FILE_H
 #define ZV_TOOLS_ZVROTATE_OUTPUT_FILE_H
 
 #include <stddef.h>
 #include <stdio.h>
 #include <sys/stat.h>
+#include <sys/types.h>
 #include <sys/uio.h>
 
 #include <string>
 #include <vector>
 
 namespace zvrotate {
+
+// How much a temporary file gathers before its writeback is started: large
+// enough that the disk gets long runs, small enough that the tail left for
+// the fsync is short.
+constexpr off_t kWritebackStep = off_t{8} << 20;
 
 class OutputFile {
  public:
@@ -67,6 +75,14 @@ class OutputFile {
   // it whole. Throws ToolError.
   void Write(const struct iovec *pieces, int count);
   void Write(const void *data, size_t size);
+  // Whether WriteAt() may be used: a temporary file, which nobody reads
+  // before it is whole.
+  bool placeable() const { return !temp_.empty() && stream_ == nullptr; }
+  // `size` bytes at `ahead` bytes past the end of what is written so far,
+  // in any order; Advance() then moves that end past them once every byte
+  // before it is written. Throws ToolError.
+  void WriteAt(const void *data, size_t size, off_t ahead);
+  void Advance(off_t bytes);
   // A stream on the output, for a writer that wants one (the PNG preview);
   // an output written through it is not also given to Write().
   FILE *stream();
@@ -98,6 +114,8 @@ class OutputFile {
   // Write() of a few pieces, whose descriptors it advances as the kernel
   // takes their bytes.
   void WriteGroup(struct iovec *at, int count);
+  // Starts the disk writing what a temporary file holds, a step at a time.
+  void StartWriteback();
   // The replaced file's owner, mode and access ACL.
   void KeepMode(int fd) const;
 
@@ -117,6 +135,9 @@ class OutputFile {
   bool ownsFd_ = false;     // false for stdout
   FILE *stream_ = nullptr;  // once stream() was asked for: owns fd_
   bool committed_ = false;
+  off_t written_ = 0;      // bytes written through fd_
+  off_t writtenBack_ = 0;  // of those, the ones whose writeback was started
+  bool writeback_ = true;  // until the file system refuses it
 };
 
 }  // namespace zvrotate

@@ -9,12 +9,12 @@
 //   CALL    rename (the new name) and link (the file linked), NAME matched
 //           whole against the name's last part, "" matching every name;
 //           create (a file made with O_CREAT), openw (a file opened for
-//           writing without it), fclose, close and fsync (the file's
-//           name), NAME a part of that name. Each stands for the C
+//           writing without it), fclose, close, fsync and syncrange
+//           (sync_file_range; the file's name), NAME a part of that name. Each stands for the C
 //           library's calls of that kind: rename and renameat, link and
 //           linkat, open and openat.
 //   ACTION  an errno name (EACCES, EIO, ENOSPC, EXDEV, EPERM, ENOTSUP,
-//           EMLINK): the call fails with it and does nothing (fclose and
+//           EMLINK, EINVAL, ENOSYS): the call fails with it and does nothing (fclose and
 //           close still close it); SIGTERM, SIGINT, SIGHUP: the call is
 //           made, then the signal is raised; or STALL: before the call,
 //           the module opens the FIFO "$ZVROTATE_STALL.reached" for
@@ -49,7 +49,8 @@ int Named(const std::string &name) {
     const char *name;
     int value;
   } kErrors[] = {{"EACCES", EACCES}, {"EIO", EIO},         {"ENOSPC", ENOSPC}, {"EXDEV", EXDEV},
-                 {"EPERM", EPERM},   {"ENOTSUP", ENOTSUP}, {"EMLINK", EMLINK}, {"STALL", kStall}},
+                 {"EPERM", EPERM},   {"ENOTSUP", ENOTSUP}, {"EMLINK", EMLINK}, {"EINVAL", EINVAL},
+                 {"ENOSYS", ENOSYS}, {"STALL", kStall}},
     kSignals[] = {{"SIGTERM", SIGTERM}, {"SIGINT", SIGINT}, {"SIGHUP", SIGHUP}};
   for (const auto &e : kErrors) {
     if (name == e.name) return e.value;
@@ -190,6 +191,9 @@ int linkat(int fromFolder, const char *from, int toFolder, const char *to, int f
 }
 int mkstemp(char *pattern) { return CallAs("create", "mkstemp", pattern, pattern); }
 int fsync(int fd) { return Call("fsync", FdName(fd).c_str(), fd); }
+int sync_file_range(int fd, off_t offset, off_t length, unsigned int flags) {
+  return CallAs("syncrange", "sync_file_range", FdName(fd).c_str(), fd, offset, length, flags);
+}
 
 #define ZV_OPEN(symbol)                             \
   int symbol(const char *path, int flags, ...) {    \
