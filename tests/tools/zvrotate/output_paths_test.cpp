@@ -418,7 +418,14 @@ TEST(ZvrotateOutputPath, ABackupNameSeenBesideTheTemporaryFileCannotBeTaken) {
   }
   const size_t env = b.find(" env ");
   ASSERT_NE(env, std::string::npos);
-  b.insert(env + 5, "LD_PRELOAD=\"$PWD/bin/faults.so\" ZVROTATE_STALL='" + gate +
+#ifdef __SANITIZE_ADDRESS__
+  // The module comes before AddressSanitizer's runtime, which it also links.
+  const std::string sanitizer =
+      "ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0 ";
+#else
+  const std::string sanitizer;
+#endif
+  b.insert(env + 5, sanitizer + "LD_PRELOAD=\"$PWD/bin/faults.so\" ZVROTATE_STALL='" + gate +
                         "' ZVROTATE_FAULTS=link:out.nv21:STALL ");
   dir.Write("in.yuv", std::vector<uint8_t>(12, 0x80));
   ASSERT_EQ(chmod(dir.File("in.yuv").c_str(), 0644), 0);
@@ -426,11 +433,12 @@ TEST(ZvrotateOutputPath, ABackupNameSeenBesideTheTemporaryFileCannotBeTaken) {
   ASSERT_EQ(chmod(dir.File("shared").c_str(), 01777), 0);
   dir.Write("shared/out.nv21", Bytes("old"));
   ASSERT_EQ(chown(dir.File("shared/out.nv21").c_str(), kVictim, kVictim), 0);
+  // A tool that ended before its stall ends the waits for it too.
   const RunResult r =
-      dir.Run(b + "-s 4x2 -l i420 -a 90 in.yuv shared/out.nv21 & tool=$!; cat '" + gate +
+      dir.Run(b + "-s 4x2 -l i420 -a 90 in.yuv shared/out.nv21 & tool=$!; timeout 30 cat '" + gate +
               ".reached'; for t in shared/.out.nv21.tmp*; do : > \"$t.old\"; "
-              "chown 65533 \"$t.old\"; done; : > '" +
-              gate + ".go'; wait $tool; echo status $?");
+              "chown 65533 \"$t.old\"; done; timeout 30 sh -c \": > '" +
+              gate + ".go'\"; wait $tool; echo status $?");
   unlink((gate + ".reached").c_str());
   unlink((gate + ".go").c_str());
   EXPECT_EQ(r.out, "status 0\n") << r.err;
