@@ -136,9 +136,28 @@ constexpr int kQuarters0213 = 0xD8;
 // Lanes exchanged, then 0 2 1 3: quarters 2 0 3 1.
 constexpr int kQuarters2031 = 0x72;
 
-// The largest block (bytes written) that the row kernels take in single
-// steps inline.
+// The largest block (bytes written) that the row kernels take inline in
+// ShortSteps.
 constexpr ptrdiff_t kShortBlock = 1024;
+
+// step(k) for k = 0, 32, ... over n >= 32 elements, two steps an iteration,
+// the last two pulled back to end at n (they may overlap the ones before).
+// No aligned head: on blocks this short it cost more than the split stores
+// it saves.
+template <typename Step>
+ZV_INLINE void ShortSteps(ptrdiff_t n, Step step) {
+  if (n <= 64) {
+    step(0);
+    step(n - 32);
+    return;
+  }
+  for (ptrdiff_t k = 0; k < n - 64; k += 64) {
+    step(k);
+    step(k + 32);
+  }
+  step(n - 64);
+  step(n - 32);
+}
 
 // A row kernel on 32-byte steps where the row has at least 32 bytes; shorter
 // rows take the 128-bit kernel `narrow`. value(s, k) is the vector for
@@ -387,8 +406,7 @@ struct Avx2 : Vec128Kernels {
                                   ptrdiff_t rows, ptrdiff_t n) {
     if (rows == 1 && n >= 32 && n <= kShortBlock) {
       const auto value = Op::Value(n);
-      for (ptrdiff_t k = 0; k < n - 32; k += 32) Store32(dst + k, value(src, k));
-      Store32(dst + n - 32, value(src, n - 32));
+      ShortSteps(n, [=](ptrdiff_t k) ZV_INLINE_LAMBDA { Store32(dst + k, value(src, k)); });
       return;
     }
     RowsOutOfLine<Op>(dst, ds, src, ss, rows, n);
@@ -409,10 +427,9 @@ struct Avx2 : Vec128Kernels {
                                      ptrdiff_t n) {
     if (rows == 1 && n >= 32 && 2 * n <= kShortBlock) {
       const auto load = Op::Value(n);
-      for (ptrdiff_t k = 0; k < n - 32; k += 32) {
+      ShortSteps(n, [=](ptrdiff_t k) ZV_INLINE_LAMBDA {
         Interleave64<Op::kQuarters>(dst + 2 * k, load(cr, k), load(cb, k));
-      }
-      Interleave64<Op::kQuarters>(dst + 2 * n - 64, load(cr, n - 32), load(cb, n - 32));
+      });
       return;
     }
     PlanarOutOfLine<Op>(dst, ds, cr, crs, cb, cbs, rows, n);
