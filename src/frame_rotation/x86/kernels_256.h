@@ -286,12 +286,12 @@ struct Avx2 : Vec128Kernels {
 
   static void MirrorBytes(uint8_t *dst, ptrdiff_t ds, const uint8_t *src, ptrdiff_t ss,
                           ptrdiff_t rows, ptrdiff_t n) {
-    RowKernel<MirrorBytesOp>(dst, ds, src, ss, rows, n);
+    RowKernel<MirrorOp<1>>(dst, ds, src, ss, rows, n);
   }
 
   static void MirrorPairs(uint8_t *dst, ptrdiff_t ds, const uint8_t *src, ptrdiff_t ss,
                           ptrdiff_t rows, ptrdiff_t pairs) {
-    RowKernel<MirrorPairsOp>(dst, ds, src, ss, rows, 2 * pairs);
+    RowKernel<MirrorOp<2>>(dst, ds, src, ss, rows, 2 * pairs);
   }
 
   static void SwapPairs(uint8_t *dst, ptrdiff_t ds, const uint8_t *src, ptrdiff_t ss,
@@ -324,30 +324,23 @@ struct Avx2 : Vec128Kernels {
   // to k + 31 of the row read at s, Narrow the 128-bit kernel for rows
   // shorter than one vector; kGrain is the element size, kUnroll the steps
   // an iteration of the long rows.
-  struct MirrorBytesOp {
-    static constexpr ptrdiff_t kGrain = 1;
+  // The mirrors of bytes (kGrain 1) and of pairs (kGrain 2).
+  template <ptrdiff_t kElement>
+  struct MirrorOp {
+    static constexpr ptrdiff_t kGrain = kElement;
     static constexpr int kUnroll = 2;
     static ZV_INLINE auto Value(ptrdiff_t n) {
-      const W order = ReverseBytesInLanes();
+      const W order = kGrain == 1 ? ReverseBytesInLanes() : ReversePairsInLanes();
       return [=](const uint8_t *s, ptrdiff_t k)
                  ZV_INLINE_LAMBDA { return Reverse32(Load32(s + n - 32 - k), order); };
     }
     static ZV_INLINE void Narrow(uint8_t *dst, ptrdiff_t ds, const uint8_t *src, ptrdiff_t ss,
                                  ptrdiff_t rows, ptrdiff_t n) {
-      Vec128Kernels::MirrorBytes(dst, ds, src, ss, rows, n);
-    }
-  };
-  struct MirrorPairsOp {
-    static constexpr ptrdiff_t kGrain = 2;
-    static constexpr int kUnroll = 2;
-    static ZV_INLINE auto Value(ptrdiff_t n) {
-      const W order = ReversePairsInLanes();
-      return [=](const uint8_t *s, ptrdiff_t k)
-                 ZV_INLINE_LAMBDA { return Reverse32(Load32(s + n - 32 - k), order); };
-    }
-    static ZV_INLINE void Narrow(uint8_t *dst, ptrdiff_t ds, const uint8_t *src, ptrdiff_t ss,
-                                 ptrdiff_t rows, ptrdiff_t n) {
-      Vec128Kernels::MirrorPairs(dst, ds, src, ss, rows, n / 2);
+      if (kGrain == 1) {
+        Vec128Kernels::MirrorBytes(dst, ds, src, ss, rows, n);
+      } else {
+        Vec128Kernels::MirrorPairs(dst, ds, src, ss, rows, n / 2);
+      }
     }
   };
   struct SwapPairsOp {
