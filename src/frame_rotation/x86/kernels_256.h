@@ -324,6 +324,7 @@ struct Avx2 : Vec128Kernels {
   // to k + 31 of the row read at s, Narrow the 128-bit kernel for rows
   // shorter than one vector; kGrain is the element size, kUnroll the steps
   // an iteration of the long rows.
+  //
   // The mirrors of bytes (kGrain 1) and of pairs (kGrain 2).
   template <ptrdiff_t kElement>
   struct MirrorOp {
