@@ -317,10 +317,13 @@ std::vector<Case> AllCases() {
                  {"uv_nv21", "frame_nv21", Layout::kNv21, {&Buffers::nv21}},
                  {"uv_i420", "frame_i420", Layout::kI420, {&Buffers::u, &Buffers::v}}};
   for (int angle : {0, 90, 180, 270}) {
-    cases.push_back(
-        {"luma", angle, Out::kLuma,
-         [angle](Buffers &b) { TwinsFor(angle).luma(b.dst.data(), b.y.data(), b.h, b.w, b.w, 1); },
-         LumaPeers(angle), Limits(Out::kLuma, {&Buffers::y})});
+    // The functions are looked up here, not in the timed calls: a caller
+    // names the function it calls.
+    const zv::rot::LumaFn luma = TwinsFor(angle).luma;
+    const zv::rot::ChromaFn chroma = TwinsFor(angle).chroma;
+    cases.push_back({"luma", angle, Out::kLuma,
+                     [luma](Buffers &b) { luma(b.dst.data(), b.y.data(), b.h, b.w, b.w, 1); },
+                     LumaPeers(angle), Limits(Out::kLuma, {&Buffers::y})});
     if (angle == 0) {
       cases.push_back({"luma_rows", 0, Out::kLuma,
                        [](Buffers &b) {
@@ -333,7 +336,7 @@ std::vector<Case> AllCases() {
       cases.push_back({l.uv, angle, Out::kChroma,
                        [=](Buffers &b) {
                          const RotateFrameDesc d = Desc(b, layout, Turn(b, angle));
-                         TwinsFor(angle).chroma(&d);
+                         chroma(&d);
                        },
                        ChromaPeers(layout, angle), Limits(Out::kChroma, l.in)});
     }
@@ -350,8 +353,8 @@ std::vector<Case> AllCases() {
         // per-angle chroma functions, as such a caller does.
         ours = [=](Buffers &b) {
           const RotateFrameDesc d = Desc(b, layout, Turn(b, angle));
-          TwinsFor(angle).luma(b.dst.data(), b.y.data(), b.h, b.w, b.w, 1);
-          TwinsFor(angle).chroma(&d);
+          luma(b.dst.data(), b.y.data(), b.h, b.w, b.w, 1);
+          chroma(&d);
         };
       }
       Planes in{&Buffers::y};

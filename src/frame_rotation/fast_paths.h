@@ -144,25 +144,47 @@ inline bool AdjacentRows(const RotateFrameDesc &d, const ChromaLayout &l, const 
   return d.crRowStride == g.ds;
 }
 
+// A 0-degree turn's rows: where neither source nor destination rows have a
+// gap between them, the plane is one row, so per-row setup and tails come
+// once.
+struct RowsOf0 {
+  ptrdiff_t ds, rows, n;  // destination stride, rows, pairs a row
+};
+
+inline RowsOf0 MeasureRows0(const RotateFrameDesc &d, const ChromaLayout &l) {
+  const ChromaGeometry g = MeasureChroma(d);
+  const bool adjacent = AdjacentRows(d, l, g);
+  return {g.ds, adjacent ? 1 : g.h2, adjacent ? g.h2 * g.w2 : g.w2};
+}
+
+// A call of a few hundred bytes takes about as long as its tests, so the
+// planar interleave, whose kernel takes eight arguments and more registers,
+// has a function of its own, reached by one jump: sharing one body with the
+// pair kernels, it made every call pay for its register and stack needs (a
+// 16x16 pair swap took a third longer).
+template <typename K>
+__attribute__((noinline)) void Planar0(const RotateFrameDesc &d, const ChromaLayout &l) {
+  const RowsOf0 r = MeasureRows0(d, l);
+  K::Interleave(d.pDstChroma, r.ds, d.pSrcCr, d.crRowStride, d.pSrcCb, d.cbRowStride, r.rows, r.n);
+}
+
 template <typename K>
 void Chroma0(const RotateFrameDesc *pDesc) {
   const RotateFrameDesc &d = *pDesc;
   const ChromaLayout l = ClassifyChroma(d);
-  const ChromaGeometry g = MeasureChroma(d);
-  if (l.kind == ChromaKind::kOther || g.h2 < 1 || g.w2 < 1) {
+  if (l.kind == ChromaKind::kOther || (d.height < d.width ? d.height : d.width) < 1) {
     ref::RotateUV0(pDesc);
     return;
   }
-  // Where neither source nor destination rows have a gap between them, the
-  // plane is one row: per-row setup and tails come once.
-  const bool adjacent = AdjacentRows(d, l, g);
-  const ptrdiff_t rows = adjacent ? 1 : g.h2, n = adjacent ? g.h2 * g.w2 : g.w2;
   if (l.kind == ChromaKind::kPlanar) {
-    K::Interleave(d.pDstChroma, g.ds, d.pSrcCr, d.crRowStride, d.pSrcCb, d.cbRowStride, rows, n);
-  } else if (l.swap) {
-    K::SwapPairs(d.pDstChroma, g.ds, l.pairs, d.crRowStride, rows, n);
+    Planar0<K>(d, l);
+    return;
+  }
+  const RowsOf0 r = MeasureRows0(d, l);
+  if (l.swap) {
+    K::SwapPairs(d.pDstChroma, r.ds, l.pairs, d.crRowStride, r.rows, r.n);
   } else {
-    K::CopyRows(d.pDstChroma, g.ds, l.pairs, d.crRowStride, rows, 2 * n);
+    K::CopyRows(d.pDstChroma, r.ds, l.pairs, d.crRowStride, r.rows, 2 * r.n);
   }
 }
 

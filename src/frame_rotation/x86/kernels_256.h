@@ -136,6 +136,29 @@ constexpr int kQuarters0213 = 0xD8;
 // Lanes exchanged, then 0 2 1 3: quarters 2 0 3 1.
 constexpr int kQuarters2031 = 0x72;
 
+// The largest block (bytes written) that the row kernels take inline in
+// ShortSteps.
+constexpr ptrdiff_t kShortBlock = 1024;
+
+// step(k) for k = 0, 32, ... over n >= 32 elements, two steps an iteration,
+// the last two pulled back to end at n (they may overlap the ones before).
+// No aligned head: on blocks this short it cost more than the split stores
+// it saves.
+template <typename Step>
+ZV_INLINE void ShortSteps(ptrdiff_t n, Step step) {
+  if (n <= 64) {
+    step(0);
+    step(n - 32);
+    return;
+  }
+  for (ptrdiff_t k = 0; k < n - 64; k += 64) {
+    step(k);
+    step(k + 32);
+  }
+  step(n - 64);
+  step(n - 32);
+}
+
 // A row kernel on 32-byte steps where the row has at least 32 bytes; shorter
 // rows take the 128-bit kernel `narrow`. value(s, k) is the vector for
 // destination bytes k to k + 31 of the row whose source is s; kUnroll steps
@@ -195,7 +218,7 @@ ZV_INLINE void PlanarTile16x16(uint8_t *d, ptrdiff_t ds, const uint8_t *v, ptrdi
   for (ptrdiff_t k = 0; k < 8; ++k) Store32(d + (k + 8) * ds, b[k]);
 }
 
-using Narrow = Vec128With<Ssse3Order>;
+using Vec128Kernels = Vec128With<Ssse3Order>;
 
 // The pair transpose in 16 x 8 tiles, each pair's two bytes exchanged on
 // loading where kSwap; planes of fewer than 16 rows take the 128-bit one.
@@ -204,9 +227,9 @@ void TransposePairsAs(uint8_t *dst, ptrdiff_t ds, const uint8_t *src, ptrdiff_t 
                       ptrdiff_t cols) {
   if (rows < 16) {
     if (kSwap) {
-      Narrow::TransposePairsSwapped(dst, ds, src, ss, rows, cols);
+      Vec128Kernels::TransposePairsSwapped(dst, ds, src, ss, rows, cols);
     } else {
-      Narrow::TransposePairs(dst, ds, src, ss, rows, cols);
+      Vec128Kernels::TransposePairs(dst, ds, src, ss, rows, cols);
     }
     return;
   }
@@ -221,7 +244,7 @@ void TransposePairsAs(uint8_t *dst, ptrdiff_t ds, const uint8_t *src, ptrdiff_t 
   });
 }
 
-struct Avx2 : Narrow {
+struct Avx2 : Vec128Kernels {
   static void TransposeBytes(uint8_t *dst, ptrdiff_t ds, const uint8_t *src, ptrdiff_t ss,
                              ptrdiff_t rows, ptrdiff_t cols) {
     if (rows >= 32) {
@@ -250,7 +273,7 @@ struct Avx2 : Narrow {
   static void TransposePlanar(uint8_t *dst, ptrdiff_t ds, const uint8_t *cr, ptrdiff_t crs,
                               const uint8_t *cb, ptrdiff_t cbs, ptrdiff_t rows, ptrdiff_t cols) {
     if (rows < 16 || cols < 16) {
-      Narrow::TransposePlanar(dst, ds, cr, crs, cb, cbs, rows, cols);
+      Vec128Kernels::TransposePlanar(dst, ds, cr, crs, cb, cbs, rows, cols);
       return;
     }
     WalkTiles<16, 16>(rows, cols, kBlockBytes / 2, [=](ptrdiff_t i, ptrdiff_t j) ZV_INLINE_LAMBDA {
@@ -263,33 +286,17 @@ struct Avx2 : Narrow {
 
   static void MirrorBytes(uint8_t *dst, ptrdiff_t ds, const uint8_t *src, ptrdiff_t ss,
                           ptrdiff_t rows, ptrdiff_t n) {
-    const W order = ReverseBytesInLanes();
-    Rows32<1, 2>(
-        dst, ds, src, ss, rows, n,
-        [=](const uint8_t *s, ptrdiff_t k)
-            ZV_INLINE_LAMBDA { return Reverse32(Load32(s + n - 32 - k), order); },
-        [=] { Narrow::MirrorBytes(dst, ds, src, ss, rows, n); });
+    RowKernel<MirrorOp<1>>(dst, ds, src, ss, rows, n);
   }
 
   static void MirrorPairs(uint8_t *dst, ptrdiff_t ds, const uint8_t *src, ptrdiff_t ss,
                           ptrdiff_t rows, ptrdiff_t pairs) {
-    const W order = ReversePairsInLanes();
-    const ptrdiff_t n = 2 * pairs;
-    Rows32<2, 2>(
-        dst, ds, src, ss, rows, n,
-        [=](const uint8_t *s, ptrdiff_t k)
-            ZV_INLINE_LAMBDA { return Reverse32(Load32(s + n - 32 - k), order); },
-        [=] { Narrow::MirrorPairs(dst, ds, src, ss, rows, pairs); });
+    RowKernel<MirrorOp<2>>(dst, ds, src, ss, rows, 2 * pairs);
   }
 
   static void SwapPairs(uint8_t *dst, ptrdiff_t ds, const uint8_t *src, ptrdiff_t ss,
                         ptrdiff_t rows, ptrdiff_t pairs) {
-    const W order = SwapPairBytes();
-    Rows32<2, 4>(
-        dst, ds, src, ss, rows, 2 * pairs,
-        [=](const uint8_t *s, ptrdiff_t k)
-            ZV_INLINE_LAMBDA { return _mm256_shuffle_epi8(Load32(s + k), order); },
-        [=] { Narrow::SwapPairs(dst, ds, src, ss, rows, pairs); });
+    RowKernel<SwapPairsOp>(dst, ds, src, ss, rows, 2 * pairs);
   }
 
   static void CopyRows(uint8_t *dst, ptrdiff_t ds, const uint8_t *src, ptrdiff_t ss, ptrdiff_t rows,
@@ -298,37 +305,142 @@ struct Avx2 : Narrow {
       CopyBlock(dst, src, static_cast<size_t>(n));
       return;
     }
-    Rows32<1, 4>(
-        dst, ds, src, ss, rows, n,
-        [=](const uint8_t *s, ptrdiff_t k) ZV_INLINE_LAMBDA { return Load32(s + k); },
-        [=] { Narrow::CopyRows(dst, ds, src, ss, rows, n); });
+    RowsOutOfLine<CopyRowsOp>(dst, ds, src, ss, rows, n);
   }
 
   static void Interleave(uint8_t *dst, ptrdiff_t ds, const uint8_t *cr, ptrdiff_t crs,
                          const uint8_t *cb, ptrdiff_t cbs, ptrdiff_t rows, ptrdiff_t n) {
-    if (n < 32) {
-      Narrow::Interleave(dst, ds, cr, crs, cb, cbs, rows, n);
-      return;
-    }
-    InterleaveRows<kQuarters0213>(dst, ds, cr, crs, cb, cbs, rows, n,
-                                  [](const uint8_t *s, ptrdiff_t k)
-                                      ZV_INLINE_LAMBDA { return Load32(s + k); });
+    PlanarKernel<InterleaveOp>(dst, ds, cr, crs, cb, cbs, rows, n);
   }
 
   static void MirrorInterleave(uint8_t *dst, ptrdiff_t ds, const uint8_t *cr, ptrdiff_t crs,
                                const uint8_t *cb, ptrdiff_t cbs, ptrdiff_t rows, ptrdiff_t n) {
-    if (n < 32) {
-      Narrow::MirrorInterleave(dst, ds, cr, crs, cb, cbs, rows, n);
-      return;
-    }
-    const W order = ReverseBytesInLanes();
-    InterleaveRows<kQuarters2031>(dst, ds, cr, crs, cb, cbs, rows, n,
-                                  [=](const uint8_t *s, ptrdiff_t k) ZV_INLINE_LAMBDA {
-                                    return _mm256_shuffle_epi8(Load32(s + n - 32 - k), order);
-                                  });
+    PlanarKernel<MirrorInterleaveOp>(dst, ds, cr, crs, cb, cbs, rows, n);
   }
 
  private:
+  // The row kernels as operations on a row of n bytes (planar: n samples of
+  // each plane): Value(n) gives the vector for destination bytes (pairs) k
+  // to k + 31 of the row read at s, Narrow the 128-bit kernel for rows
+  // shorter than one vector; kGrain is the element size, kUnroll the steps
+  // an iteration of the long rows.
+  //
+  // The mirrors of bytes (kGrain 1) and of pairs (kGrain 2).
+  template <ptrdiff_t kElement>
+  struct MirrorOp {
+    static constexpr ptrdiff_t kGrain = kElement;
+    static constexpr int kUnroll = 2;
+    static ZV_INLINE auto Value(ptrdiff_t n) {
+      const W order = kGrain == 1 ? ReverseBytesInLanes() : ReversePairsInLanes();
+      return [=](const uint8_t *s, ptrdiff_t k)
+                 ZV_INLINE_LAMBDA { return Reverse32(Load32(s + n - 32 - k), order); };
+    }
+    static ZV_INLINE void Narrow(uint8_t *dst, ptrdiff_t ds, const uint8_t *src, ptrdiff_t ss,
+                                 ptrdiff_t rows, ptrdiff_t n) {
+      if (kGrain == 1) {
+        Vec128Kernels::MirrorBytes(dst, ds, src, ss, rows, n);
+      } else {
+        Vec128Kernels::MirrorPairs(dst, ds, src, ss, rows, n / 2);
+      }
+    }
+  };
+  struct SwapPairsOp {
+    static constexpr ptrdiff_t kGrain = 2;
+    static constexpr int kUnroll = 4;
+    static ZV_INLINE auto Value(ptrdiff_t) {
+      const W order = SwapPairBytes();
+      return [=](const uint8_t *s, ptrdiff_t k)
+                 ZV_INLINE_LAMBDA { return _mm256_shuffle_epi8(Load32(s + k), order); };
+    }
+    static ZV_INLINE void Narrow(uint8_t *dst, ptrdiff_t ds, const uint8_t *src, ptrdiff_t ss,
+                                 ptrdiff_t rows, ptrdiff_t n) {
+      Vec128Kernels::SwapPairs(dst, ds, src, ss, rows, n / 2);
+    }
+  };
+  struct CopyRowsOp {
+    static constexpr ptrdiff_t kGrain = 1;
+    static constexpr int kUnroll = 4;
+    static ZV_INLINE auto Value(ptrdiff_t) {
+      return [](const uint8_t *s, ptrdiff_t k) ZV_INLINE_LAMBDA { return Load32(s + k); };
+    }
+    static ZV_INLINE void Narrow(uint8_t *dst, ptrdiff_t ds, const uint8_t *src, ptrdiff_t ss,
+                                 ptrdiff_t rows, ptrdiff_t n) {
+      Vec128Kernels::CopyRows(dst, ds, src, ss, rows, n);
+    }
+  };
+  struct InterleaveOp {
+    static constexpr int kQuarters = kQuarters0213;
+    static ZV_INLINE auto Value(ptrdiff_t) {
+      return [](const uint8_t *s, ptrdiff_t k) ZV_INLINE_LAMBDA { return Load32(s + k); };
+    }
+    static ZV_INLINE void Narrow(uint8_t *dst, ptrdiff_t ds, const uint8_t *cr, ptrdiff_t crs,
+                                 const uint8_t *cb, ptrdiff_t cbs, ptrdiff_t rows, ptrdiff_t n) {
+      Vec128Kernels::Interleave(dst, ds, cr, crs, cb, cbs, rows, n);
+    }
+  };
+  struct MirrorInterleaveOp {
+    static constexpr int kQuarters = kQuarters2031;
+    static ZV_INLINE auto Value(ptrdiff_t n) {
+      const W order = ReverseBytesInLanes();
+      return [=](const uint8_t *s, ptrdiff_t k)
+                 ZV_INLINE_LAMBDA { return _mm256_shuffle_epi8(Load32(s + n - 32 - k), order); };
+    }
+    static ZV_INLINE void Narrow(uint8_t *dst, ptrdiff_t ds, const uint8_t *cr, ptrdiff_t crs,
+                                 const uint8_t *cb, ptrdiff_t cbs, ptrdiff_t rows, ptrdiff_t n) {
+      Vec128Kernels::MirrorInterleave(dst, ds, cr, crs, cb, cbs, rows, n);
+    }
+  };
+
+  // One block of 32 to kShortBlock bytes (the small frames' planes with no
+  // gap between their rows) in single 32-byte steps, inline; every other
+  // call goes out of line. The short path then needs no saved registers
+  // and no stack frame, which were most of a 16x16 call's time.
+  template <typename Op>
+  static ZV_INLINE void RowKernel(uint8_t *dst, ptrdiff_t ds, const uint8_t *src, ptrdiff_t ss,
+                                  ptrdiff_t rows, ptrdiff_t n) {
+    if (rows == 1 && n >= 32 && n <= kShortBlock) {
+      const auto value = Op::Value(n);
+      ShortSteps(n, [=](ptrdiff_t k) ZV_INLINE_LAMBDA { Store32(dst + k, value(src, k)); });
+      return;
+    }
+    RowsOutOfLine<Op>(dst, ds, src, ss, rows, n);
+  }
+
+  template <typename Op>
+  static __attribute__((noinline)) void RowsOutOfLine(uint8_t *dst, ptrdiff_t ds,
+                                                      const uint8_t *src, ptrdiff_t ss,
+                                                      ptrdiff_t rows, ptrdiff_t n) {
+    Rows32<Op::kGrain, Op::kUnroll>(dst, ds, src, ss, rows, n, Op::Value(n),
+                                    [=] { Op::Narrow(dst, ds, src, ss, rows, n); });
+  }
+
+  // The same for the planar interleaves, n samples of each plane a row.
+  template <typename Op>
+  static ZV_INLINE void PlanarKernel(uint8_t *dst, ptrdiff_t ds, const uint8_t *cr, ptrdiff_t crs,
+                                     const uint8_t *cb, ptrdiff_t cbs, ptrdiff_t rows,
+                                     ptrdiff_t n) {
+    if (rows == 1 && n >= 32 && 2 * n <= kShortBlock) {
+      const auto load = Op::Value(n);
+      ShortSteps(n, [=](ptrdiff_t k) ZV_INLINE_LAMBDA {
+        Interleave64<Op::kQuarters>(dst + 2 * k, load(cr, k), load(cb, k));
+      });
+      return;
+    }
+    PlanarOutOfLine<Op>(dst, ds, cr, crs, cb, cbs, rows, n);
+  }
+
+  template <typename Op>
+  static __attribute__((noinline)) void PlanarOutOfLine(uint8_t *dst, ptrdiff_t ds,
+                                                        const uint8_t *cr, ptrdiff_t crs,
+                                                        const uint8_t *cb, ptrdiff_t cbs,
+                                                        ptrdiff_t rows, ptrdiff_t n) {
+    if (n < 32) {
+      Op::Narrow(dst, ds, cr, crs, cb, cbs, rows, n);
+      return;
+    }
+    InterleaveRows<Op::kQuarters>(dst, ds, cr, crs, cb, cbs, rows, n, Op::Value(n));
+  }
+
   // Rows of at least 32 samples: load(row, k) is the vector of either plane
   // for destination pairs k to k + 31.
   template <int kQuarters, typename Load>
