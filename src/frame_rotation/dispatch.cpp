@@ -41,10 +41,6 @@ const Entry *Find(Level level) {
 
 bool Runs(const Entry &e, uint32_t features) { return (e.needs & ~features) == 0; }
 
-// Racing first calls each select the same table; the pointer is all they
-// share.
-std::atomic<const Table *> g_active{nullptr};
-
 }  // namespace
 
 const char *LevelName(Level level) {
@@ -93,20 +89,20 @@ const Table *TableFor(Level level, uint32_t features) {
   return e != nullptr && Runs(*e, features) ? e->table : nullptr;
 }
 
-const Table &Active() {
-  const Table *t = g_active.load(std::memory_order_acquire);
-  if (t == nullptr) {
-    const uint32_t features = ProcessorFeatures();
-    t = TableFor(ChooseLevel(features, getenv("ZVUTILS_ISA")), features);
-    g_active.store(t, std::memory_order_release);
-  }
+// Racing first calls each select the same table.
+std::atomic<const Table *> g_activeTable{nullptr};
+
+const Table &ChooseActive() {
+  const uint32_t features = ProcessorFeatures();
+  const Table *t = TableFor(ChooseLevel(features, getenv("ZVUTILS_ISA")), features);
+  g_activeTable.store(t, std::memory_order_release);
   return *t;
 }
 
 bool ForceLevel(Level level) {
   const Table *t = TableFor(level, ProcessorFeatures());
   if (t == nullptr) return false;
-  g_active.store(t, std::memory_order_release);
+  g_activeTable.store(t, std::memory_order_release);
   return true;
 }
 

@@ -19,6 +19,8 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include <atomic>
+
 #include ZV_ROTATION_LEVELS_H
 #include "zvutils.h"
 
@@ -56,8 +58,19 @@ extern const Table kTableC;
 ZV_ROTATION_LEVELS(ZV_LEVEL_TABLE)
 #undef ZV_LEVEL_TABLE
 
-// The table every exported rotation function calls through.
-const Table &Active();
+// The active table, once chosen; the pointer is all that racing first
+// calls share.
+extern std::atomic<const Table *> g_activeTable;
+// Chooses the active table on the first call.
+const Table &ChooseActive();
+// The table every exported rotation function calls through. Inline, so a
+// call is one load and one jump into its kernel: a small frame's chroma
+// costs a few nanoseconds, and an out-of-line choice would save registers
+// on every call.
+inline const Table &Active() {
+  const Table *t = g_activeTable.load(std::memory_order_acquire);
+  return t != nullptr ? *t : ChooseActive();
+}
 
 // Name as ZVUTILS_ISA spells it ("c", then the list's names).
 const char *LevelName(Level level);
