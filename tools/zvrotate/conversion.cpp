@@ -125,7 +125,7 @@ void Conversion::ConvertFrames() {
     const size_t chromaBytes = static_cast<size_t>(PackedFrameBytes(outWidth_, bandRows_)) -
                                static_cast<size_t>(outWidth_) * static_cast<size_t>(bandRows_);
     band = FrameBuffer(static_cast<size_t>(PackedFrameBytes(outWidth_, bandRows_)));
-    bandChroma = FrameBuffer(chromaBytes);
+    if (RewritesChroma(format)) bandChroma = FrameBuffer(chromaBytes);
   }
   while (o_.frames < 0 || written_ < o_.frames) {
     const uint8_t *frame = input_.Next();
@@ -172,18 +172,17 @@ void Conversion::WriteBands(const uint8_t *frame, uint8_t *band, uint8_t *chroma
     const size_t pairAt = rowPairs * static_cast<size_t>(first / 2);
     output_->WriteAt(band, bandLuma, static_cast<off_t>(header + width * first));
     const off_t chromaAt = static_cast<off_t>(header + luma);
-    if (!RewritesChroma(format)) {
-      output_->WriteAt(band + bandLuma, 2 * bandPairs, chromaAt + static_cast<off_t>(2 * pairAt));
-      continue;
+    const uint8_t *out = band + bandLuma;  // NV21's pairs, unless rewritten
+    if (RewritesChroma(format)) {
+      ChromaFromNv21(format, out, bandPairs, chroma);
+      out = chroma;
     }
-    ChromaFromNv21(format, band + bandLuma, bandPairs, chroma);
     if (format.chroma == ChromaLayout::kPairs) {
-      output_->WriteAt(chroma, 2 * bandPairs, chromaAt + static_cast<off_t>(2 * pairAt));
+      output_->WriteAt(out, 2 * bandPairs, chromaAt + static_cast<off_t>(2 * pairAt));
     } else {
       // The band's part of each plane.
-      output_->WriteAt(chroma, bandPairs, chromaAt + static_cast<off_t>(pairAt));
-      output_->WriteAt(chroma + bandPairs, bandPairs,
-                       chromaAt + static_cast<off_t>(pairs + pairAt));
+      output_->WriteAt(out, bandPairs, chromaAt + static_cast<off_t>(pairAt));
+      output_->WriteAt(out + bandPairs, bandPairs, chromaAt + static_cast<off_t>(pairs + pairAt));
     }
   }
   output_->Advance(static_cast<off_t>(header + outBytes_));

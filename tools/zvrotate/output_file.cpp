@@ -203,9 +203,7 @@ void OutputFile::Resolve(const std::string &path) {
           if (S_ISDIR(status_.st_mode)) Fail(EISDIR);
           throughProc_ = true;
           exists_ = direct_ = true;
-          folder_ = folder.release();
-          base_ = entry;
-          fstat(folder_, &folderStatus_);
+          KeepFolder(folder.get(), entry);
           return;
         }
       } else {
@@ -227,30 +225,38 @@ void OutputFile::Resolve(const std::string &path) {
       where = Join(where, entry);
       continue;
     } else {
-      if (S_ISDIR(s.st_mode)) Fail(EISDIR);
-      RefuseAnotherUsersFile(folder.get(), where, entry, s);
-      exists_ = true;
-      status_ = s;
-      direct_ = !S_ISREG(s.st_mode);
-      if (!direct_) {
-        // Renaming would replace a file that the user may not write. Kept
-        // open: its ACL is copied from it.
-        replaced_ = openat(folder.get(), entry.c_str(),
-                           O_WRONLY | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-        if (replaced_ < 0) Fail(errno);
-        if (fstat(replaced_, &status_) != 0) Fail(errno);
-      }
+      TakeExisting(folder.get(), where, entry, s);
     }
     if (entry.size() > NAME_MAX) Fail(ENAMETOOLONG);
-    // Held for the whole run, so kept off 0, 1 and 2: a closed standard
-    // stream's number goes to the file written, as for any program.
-    folder_ = fcntl(folder.get(), F_DUPFD_CLOEXEC, 3);
-    if (folder_ < 0) Fail(errno);
-    base_ = entry;
-    if (fstat(folder_, &folderStatus_) != 0) Fail(errno);
+    KeepFolder(folder.get(), entry);
     return;
   }
   Fail(EISDIR);  // "/" itself
+}
+
+void OutputFile::TakeExisting(int folder, const std::string &where, const std::string &entry,
+                              const struct stat &s) {
+  if (S_ISDIR(s.st_mode)) Fail(EISDIR);
+  RefuseAnotherUsersFile(folder, where, entry, s);
+  exists_ = true;
+  status_ = s;
+  direct_ = !S_ISREG(s.st_mode);
+  if (direct_) return;
+  // Renaming would replace a file that the user may not write. Kept open:
+  // its ACL is copied from it.
+  replaced_ =
+      openat(folder, entry.c_str(), O_WRONLY | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (replaced_ < 0) Fail(errno);
+  if (fstat(replaced_, &status_) != 0) Fail(errno);
+}
+
+void OutputFile::KeepFolder(int folder, const std::string &entry) {
+  // Held for the whole run, so kept off 0, 1 and 2: a closed standard
+  // stream's number goes to the file written, as for any program.
+  folder_ = fcntl(folder, F_DUPFD_CLOEXEC, 3);
+  if (folder_ < 0) Fail(errno);
+  base_ = entry;
+  if (fstat(folder_, &folderStatus_) != 0) Fail(errno);
 }
 
 void OutputFile::RefuseAnotherUsersLink(int folder, const std::string &where,

@@ -99,6 +99,12 @@ class OutputFile {
   [[noreturn]] void Fail(int error) const;
   // Walks the path from the working or the root folder to the target.
   void Resolve(const std::string &path);
+  // The existing non-folder `entry` of `folder` as the target: checked,
+  // and a regular file held open.
+  void TakeExisting(int folder, const std::string &where, const std::string &entry,
+                    const struct stat &s);
+  // Keeps a descriptor of `folder`, the target's, and the target's name.
+  void KeepFolder(int folder, const std::string &entry);
   // Throws ToolError for the link `base` in `folder` that the user should
   // not follow; `where` names the folder in messages.
   void RefuseAnotherUsersLink(int folder, const std::string &where, const std::string &base,
