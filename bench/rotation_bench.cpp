@@ -10,6 +10,8 @@
 //   --modes=warm,cold,capped  --sizes=640x480,...  --ratios=FILE (ratio table as TSV)
 //             (sizes: 176x144 to 3840x2160, and 7680x4320 for quarter turns;
 //             capped runs at 1920x1080 only)
+//   --levels=avx2,avx512  the levels of the warm and cold runs (our best
+//             one unless given), so that two levels meet in one run
 //   --count   count mode for qemu-insn-count: one warm call of every route,
 //             bracketed by the plugin's markers, at 1920x1080 and 1281x721
 //             (or --sizes) and at every level; prints the id -> case table.
@@ -22,6 +24,7 @@
 #include <string.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -59,13 +62,31 @@ bool StartsWith(const char *s, const char *prefix) {
   return strncmp(s, prefix, strlen(prefix)) == 0;
 }
 
+// "a,b": levels of `available`, in the order given.
+bool ParseLevels(const std::string &names, const std::vector<Level> &available,
+                 std::vector<Level> *out) {
+  out->clear();
+  size_t at = 0;
+  while (at <= names.size()) {
+    const size_t end = std::min(names.find(',', at), names.size());
+    Level l;
+    if (!zv::rot::ParseLevel(names.substr(at, end - at).c_str(), &l) ||
+        std::find(available.begin(), available.end(), l) == available.end()) {
+      return false;
+    }
+    out->push_back(l);
+    at = end + 1;
+  }
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
   std::vector<Size> sizes;
   bool count = false, sizesGiven = false;
   int calls = 1;
-  std::string modes = "warm,cold,capped", ratios, filter;
+  std::string modes = "warm,cold,capped", ratios, filter, levelNames;
   std::vector<char *> args{argv[0]};
   bool hasReps = false, hasMin = false, hasInterleave = false;
   for (int k = 1; k < argc; ++k) {
@@ -85,6 +106,8 @@ int main(int argc, char **argv) {
       filter = a + 15;
     } else if (StartsWith(a, "--count-calls=")) {
       calls = atoi(a + 14);
+    } else if (StartsWith(a, "--levels=")) {
+      levelNames = a + 9;
     } else if (StartsWith(a, "--ratios=")) {
       ratios = a + 9;
     } else {
@@ -108,7 +131,11 @@ int main(int argc, char **argv) {
   }
 
   const std::vector<Level> levels = bench::Levels();
-  const Level best = levels.back();
+  std::vector<Level> timed{levels.back()};
+  if (!levelNames.empty() && !ParseLevels(levelNames, levels, &timed)) {
+    fprintf(stderr, "rotation_bench: bad --levels (want names of this processor's levels)\n");
+    return 2;
+  }
   const std::vector<Case> cases = bench::AllCases();
   auto wants = [&](const char *m) {
     return ("," + modes + ",").find("," + std::string(m) + ",") != std::string::npos;
@@ -117,8 +144,10 @@ int main(int argc, char **argv) {
     for (const Size &s : group.first) {
       for (const Case &c : cases) {
         if (group.second && c.angle != 90 && c.angle != 270) continue;
-        if (wants("warm")) bench::Register(Mode::kWarm, best, -1, s, c);
-        if (wants("cold")) bench::Register(Mode::kCold, best, -1, s, c);
+        for (const Level l : timed) {
+          if (wants("warm")) bench::Register(Mode::kWarm, l, -1, s, c);
+          if (wants("cold")) bench::Register(Mode::kCold, l, -1, s, c);
+        }
         if (wants("capped") && s.w == 1920 && s.h == 1080) {
           for (const Level l : levels)
             bench::Register(Mode::kCapped, l, bench::LibyuvMask(l), s, c);

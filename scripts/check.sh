@@ -80,9 +80,11 @@ x86_cpus() {
       fuzz/corpus/frame_rotation fuzz/regressions/frame_rotation
   done
   # model:level, as each model's CPUID reports it (qemu 7.2): qemu64 has SSE3
-  # but no SSSE3, Sandy Bridge AVX (saved by the OS) but no AVX2.
+  # but no SSSE3, Sandy Bridge AVX (saved by the OS) but no AVX2. qemu's
+  # translator has no AVX-512 and clears its bits, so Skylake-Server, whose
+  # model names them, must get avx2: the level follows the bits, not the name.
   emulated_levels qemu-x86_64 build/default "qemu64:sse2 core2duo:ssse3 Nehalem:ssse3 \
-    SandyBridge:ssse3 Haswell:avx2" AVX2
+    SandyBridge:ssse3 Haswell:avx2 Skylake-Server:avx2" AVX2 AVX512
 }
 
 # emulated_levels QEMU BUILD "MODEL:LEVEL..." NAME...: each emulated model

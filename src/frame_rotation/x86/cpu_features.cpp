@@ -13,9 +13,11 @@ namespace {
 constexpr uint32_t kEdxSse2 = 1u << 26;
 constexpr uint32_t kEcxSse3 = 1u << 0, kEcxSsse3 = 1u << 9, kEcxSse41 = 1u << 19,
                    kEcxSse42 = 1u << 20, kEcxOsxsave = 1u << 27, kEcxAvx = 1u << 28;
-constexpr uint32_t kEbxAvx2 = 1u << 5;
+constexpr uint32_t kEbxAvx2 = 1u << 5, kEbxAvx512f = 1u << 16, kEbxAvx512bw = 1u << 30;
 // XCR0: the OS saves the XMM and the upper YMM halves on a context switch.
 constexpr uint64_t kXcr0Ymm = (1u << 1) | (1u << 2);
+// XCR0: and the opmask registers, the upper ZMM halves and ZMM16-31.
+constexpr uint64_t kXcr0Zmm = kXcr0Ymm | (1u << 5) | (1u << 6) | (1u << 7);
 
 }  // namespace
 
@@ -29,6 +31,9 @@ uint32_t FeaturesOf(const CpuidWords &w) {
   const bool osSavesYmm = (w.leaf1Ecx & kEcxOsxsave) && (w.xcr0 & kXcr0Ymm) == kXcr0Ymm;
   if (osSavesYmm && (w.leaf1Ecx & kEcxAvx)) f |= kAvx;
   if (osSavesYmm && w.maxLeaf >= 7 && (w.leaf7Ebx & kEbxAvx2)) f |= kAvx2;
+  const bool osSavesZmm = osSavesYmm && (w.xcr0 & kXcr0Zmm) == kXcr0Zmm;
+  if (osSavesZmm && w.maxLeaf >= 7 && (w.leaf7Ebx & kEbxAvx512f)) f |= kAvx512f;
+  if (osSavesZmm && w.maxLeaf >= 7 && (w.leaf7Ebx & kEbxAvx512bw)) f |= kAvx512bw;
   return f;
 }
 

@@ -11,7 +11,8 @@ namespace rot {
 namespace x86 {
 
 // A feature is set only where the program may use it: the AVX features also
-// need the operating system to save the YMM registers.
+// need the operating system to save the YMM registers, the AVX-512 ones
+// its opmask and 512-bit state too.
 enum Feature : uint32_t {
   kSse2 = 1u << 0,
   kSse3 = 1u << 1,
@@ -20,6 +21,8 @@ enum Feature : uint32_t {
   kSse42 = 1u << 4,
   kAvx = 1u << 5,
   kAvx2 = 1u << 6,
+  kAvx512f = 1u << 7,
+  kAvx512bw = 1u << 8,
 };
 
 // The words the features are read from, as the processor reports them.

@@ -37,7 +37,9 @@
   X(Sse2,  "sse2",  x86::kSse2)                                                        \
   X(Ssse3, "ssse3", x86::kSse2 | x86::kSse3 | x86::kSsse3)                             \
   X(Avx2,  "avx2",  x86::kSse2 | x86::kSse3 | x86::kSsse3 | x86::kSse41 | x86::kSse42 | \
-                    x86::kAvx | x86::kAvx2)
+                    x86::kAvx | x86::kAvx2)                                             \
+  X(Avx512, "avx512", x86::kSse2 | x86::kSse3 | x86::kSsse3 | x86::kSse41 | x86::kSse42 | \
+                    x86::kAvx | x86::kAvx2 | x86::kAvx512f | x86::kAvx512bw)
 // clang-format on
 
 // The libyuv CPU flags each feature admits, for the benchmark's runs that
@@ -46,7 +48,8 @@
 // benchmark, which links libyuv, reads the flags. ERMS (rep movsb) is no
 // vector level: glibc's memcpy, which our copies call, uses it at every
 // level, so libyuv may too. FMA3 and F16C come with AVX2 on every
-// processor that has it. libyuv has no SSE3 flag.
+// processor that has it. libyuv has no SSE3 flag and no AVX-512 F flag
+// (its AVX-512 code tests BW, which comes with F).
 // clang-format off
 #define ZV_ROTATION_LIBYUV_FLAGS(X)                                                     \
   X(x86::kSse2,  libyuv::kCpuHasX86 | libyuv::kCpuHasSSE2 | libyuv::kCpuHasERMS)        \
@@ -55,7 +58,9 @@
   X(x86::kSse41, libyuv::kCpuHasSSE41)                                                  \
   X(x86::kSse42, libyuv::kCpuHasSSE42)                                                  \
   X(x86::kAvx,   libyuv::kCpuHasAVX)                                                    \
-  X(x86::kAvx2,  libyuv::kCpuHasAVX2 | libyuv::kCpuHasFMA3 | libyuv::kCpuHasF16C)
+  X(x86::kAvx2,  libyuv::kCpuHasAVX2 | libyuv::kCpuHasFMA3 | libyuv::kCpuHasF16C)       \
+  X(x86::kAvx512f, 0)                                                                   \
+  X(x86::kAvx512bw, libyuv::kCpuHasAVX512BW)
 // clang-format on
 
 #endif  // ZV_SRC_FRAME_ROTATION_X86_LEVELS_H
