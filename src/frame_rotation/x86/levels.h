@@ -6,18 +6,19 @@
 // spells it "name", it runs where the processor has every feature in
 // `needs` (cpu_features.h), and its table is kTableName.
 //
-// Adding a level (say avx512, above avx2) touches these files:
-//   1. x86/isa_avx512.cpp: its kernel set and
-//      `const Table kTableAvx512 = MakeTable<Avx512>(Level::kAvx512);`.
+// Adding a level (say avx512vbmi, above avx512) touches these files:
+//   1. x86/isa_avx512vbmi.cpp: its kernel set and its table,
+//      `const Table kTableAvx512vbmi = MakeTable<Avx512vbmi>(...);`.
 //      Kernels come from headers in the unnamed namespace (fast_paths.h
 //      says why), so that two level files can build them with their own
 //      flags: kernels_128.h (sse2, ssse3; its byte orders from
-//      order_ssse3.h) and kernels_256.h (avx2). A level that falls back to
-//      avx2's kernels derives from them, `struct Avx512 : Avx2 {...}`, and
-//      replaces only the kernels it improves; kernels of its own that a
-//      later level will fall back to go in a header of their own likewise;
+//      order_ssse3.h), kernels_256.h (avx2) and kernels_512.h (avx512). A
+//      level that falls back to another level's kernels derives from them,
+//      as `struct Avx512 : Avx2 {...}` does, and replaces only the kernels
+//      it improves; kernels of its own that a later level will fall back to
+//      go in a header of their own likewise;
 //   2. one row here, above the levels it outruns:
-//      X(Avx512, "avx512", <avx2's needs> | x86::kAvx512bw);
+//      X(Avx512vbmi, "avx512vbmi", <avx512's needs> | x86::kAvx512vbmi);
 //   3. for a feature nothing reads yet: its bit in x86/cpu_features.h, its
 //      decoding in x86/cpu_features.cpp, and its row in
 //      ZV_ROTATION_LIBYUV_FLAGS below (dispatch.cpp fails to build without);
