@@ -30,10 +30,12 @@ uint32_t FeaturesOf(const CpuidWords &w) {
   if (w.leaf1Ecx & kEcxSse42) f |= kSse42;
   const bool osSavesYmm = (w.leaf1Ecx & kEcxOsxsave) && (w.xcr0 & kXcr0Ymm) == kXcr0Ymm;
   if (osSavesYmm && (w.leaf1Ecx & kEcxAvx)) f |= kAvx;
-  if (osSavesYmm && w.maxLeaf >= 7 && (w.leaf7Ebx & kEbxAvx2)) f |= kAvx2;
+  // Leaf 7's bits count only where the processor has that leaf.
+  const uint32_t leaf7Ebx = w.maxLeaf >= 7 ? w.leaf7Ebx : 0;
+  if (osSavesYmm && (leaf7Ebx & kEbxAvx2)) f |= kAvx2;
   const bool osSavesZmm = osSavesYmm && (w.xcr0 & kXcr0Zmm) == kXcr0Zmm;
-  if (osSavesZmm && w.maxLeaf >= 7 && (w.leaf7Ebx & kEbxAvx512f)) f |= kAvx512f;
-  if (osSavesZmm && w.maxLeaf >= 7 && (w.leaf7Ebx & kEbxAvx512bw)) f |= kAvx512bw;
+  if (osSavesZmm && (leaf7Ebx & kEbxAvx512f)) f |= kAvx512f;
+  if (osSavesZmm && (leaf7Ebx & kEbxAvx512bw)) f |= kAvx512bw;
   return f;
 }
 

@@ -181,11 +181,7 @@ struct Avx512 : Avx2 {
   static void PairsAs(uint8_t *dst, ptrdiff_t ds, const uint8_t *src, ptrdiff_t ss, ptrdiff_t rows,
                       ptrdiff_t cols) {
     if (rows < 32) {
-      if (kSwap) {
-        Avx2::TransposePairsSwapped(dst, ds, src, ss, rows, cols);
-      } else {
-        Avx2::TransposePairs(dst, ds, src, ss, rows, cols);
-      }
+      TransposePairsAs<kSwap>(dst, ds, src, ss, rows, cols);  // avx2's
       return;
     }
     const Z order = SwapPairBytes512();
