@@ -23,9 +23,10 @@ using namespace zvtest;
 struct BadCase {
   const char *what;
   std::string command;
-  std::string message;          // must appear in the one stderr line
-  const char *setup = nullptr;  // shell commands run first, if any
-  const char *alsoSays = "";    // and this too, later in the line
+  std::string message;           // must appear in the one stderr line
+  const char *setup = nullptr;   // shell commands run first, if any
+  const char *alsoSays = "";     // and this too, later in the line
+  const char *device = nullptr;  // a device the folder holds under its name
 };
 
 // Test names and failure messages show the case by its description.
@@ -223,11 +224,11 @@ const BadCase kBadCases[] = {
     {"preview in a missing folder",
      "zvrotate -s 4x2 -l i420 -a 90 --preview no-such/p.png in.yuv out.nv21",
      "zvrotate: cannot write no-such/p.png: No such file or directory"},
-    {"full output device", "zvrotate -s 4x2 -l i420 -a 90 in.yuv - > /dev/full",
-     "zvrotate: cannot write stdout: No space left on device"},
+    {"full output device", "zvrotate -s 4x2 -l i420 -a 90 in.yuv - > full",
+     "zvrotate: cannot write stdout: No space left on device", nullptr, "", "full"},
     {"full output device, frame larger than the stdio buffer, with a preview",
-     "zvrotate -s 128x128 -l i420 -a 90 --preview p.png big.yuv /dev/full",
-     "zvrotate: cannot write /dev/full: No space left on device"},
+     "zvrotate -s 128x128 -l i420 -a 90 --preview p.png big.yuv full",
+     "zvrotate: cannot write full: No space left on device", nullptr, "", "full"},
     {"output is the input", "zvrotate -s 4x2 -l i420 -a 90 in.yuv in.yuv",
      "zvrotate: in.yuv is the input file in.yuv: refusing to overwrite it"},
     {"output links to the input", "zvrotate -s 4x2 -l i420 -a 90 in.yuv link.yuv",
@@ -310,9 +311,8 @@ const BadCase kBadCases[] = {
     {"preview frame past --frames",
      "zvrotate -s 4x2 -l i420 -a 0 --frames 1 --preview p.png --preview-frame 1 two.yuv o",
      "zvrotate: --preview-frame 1: only 1 frame to write"},
-    {"preview is the output device",
-     "zvrotate -s 4x2 -l i420 -a 0 --preview null.png in.yuv /dev/null",
-     "zvrotate: preview null.png is the output /dev/null", "ln -s /dev/null null.png"},
+    {"preview is the output device", "zvrotate -s 4x2 -l i420 -a 0 --preview null.png in.yuv null",
+     "zvrotate: preview null.png is the output null", "ln -s null null.png", "", "null"},
     {"empty output name", "zvrotate -s 4x2 -l i420 -a 0 in.yuv ''",
      "zvrotate: cannot write '': the name is empty"},
     {"output in the root folder is the preview",
@@ -401,6 +401,9 @@ TEST_P(ZvrotateBadInput, OneLineStatusTwoAndNothingChanged) {
   dir.Write("out.nv21", {'o', 'l', 'd'});
   dir.Write("ok4x2.y4m", Bytes("YUV4MPEG2 W4 H2 F25:1\nFRAME\n123456789012"));
   ASSERT_EQ(system(("mkdir '" + dir.File("sub") + "'").c_str()), 0);
+  if (c.device != nullptr && !dir.MakeDevice(c.device)) {
+    GTEST_SKIP() << "no device node can be made in " << dir.path();
+  }
   if (c.setup != nullptr) {
     ASSERT_EQ(dir.Run(c.setup).status, 0) << c.setup;
   }

@@ -53,7 +53,8 @@ TEST(ZvrotateFrames, SkipFramesAndPreviewFrameChooseTheFrames) {
   EXPECT_EQ(dir.Read("a.png"), dir.Read("b.png"));
   EXPECT_NE(dir.Read("a.png"), dir.Read("c.png"));
   // A device is no file: the same one on both sides is read and written.
-  const RunResult r = dir.Run("zvrotate -s 4x2 -l i420 -a 0 --frames 2 /dev/zero /dev/zero");
+  if (!dir.MakeDevice("zero")) GTEST_SKIP() << "no device node can be made in " << dir.path();
+  const RunResult r = dir.Run("zvrotate -s 4x2 -l i420 -a 0 --frames 2 zero zero");
   ASSERT_EQ(r.status, 0) << r.err;
   ExpectSummary(r, 2);
 }

@@ -161,6 +161,7 @@ TEST(ZvrotateOutputPath, WritesADescriptorNamedAsAPathThroughIt) {
   const std::vector<Picture> frames = {RandomPicture(4, 2, 92)};
   dir.Write("in.yuv", Pack(frames, Named("i420", 4, 2)));
   const std::string want = Text(ExpectedNv21(frames, 90));
+  if (!dir.MakeDevice("null")) GTEST_SKIP() << "no device node can be made in " << dir.path();
   int pair[2];
   ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
   const std::string socket = std::to_string(pair[0]);
@@ -183,8 +184,8 @@ TEST(ZvrotateOutputPath, WritesADescriptorNamedAsAPathThroughIt) {
       {"/dev/fd/3 on a deleted file",
        "exec 3> gone && rm gone && " + rotate + "in.yuv /dev/fd/3 && cat /dev/fd/3 > f", "f", want,
        true},
-      {"a preview on /dev/fd/4", rotate + "--preview /dev/fd/4 in.yuv /dev/null 4> f", "f",
-       "\x89PNG", false},
+      {"a preview on /dev/fd/4", rotate + "--preview /dev/fd/4 in.yuv null 4> f", "f", "\x89PNG",
+       false},
       {"stdout a socket", rotate + "in.yuv /dev/stdout >&" + socket, nullptr, want, true},
   };
   for (const auto &c : kCases) {
@@ -200,8 +201,9 @@ TEST(ZvrotateOutputPath, WritesADescriptorNamedAsAPathThroughIt) {
       if (n > 0) got.assign(buffer, static_cast<size_t>(n));
     }
     EXPECT_EQ(c.whole ? got : got.substr(0, c.holds.size()), c.holds);
-    const std::set<std::string> names =
-        c.file == nullptr ? std::set<std::string>{"in.yuv"} : std::set<std::string>{"in.yuv", "f"};
+    const std::set<std::string> names = c.file == nullptr
+                                            ? std::set<std::string>{"in.yuv", "null"}
+                                            : std::set<std::string>{"in.yuv", "null", "f"};
     EXPECT_EQ(dir.Names(), names);
     dir.Run("rm -f f");
   }
@@ -228,10 +230,12 @@ TEST(ZvrotateOutputPath, APreviewThatCannotBeWrittenSaysWhy) {
   // the picture is written.
   ScratchDir dir;
   dir.Write("in.yuv", Pack({RandomPicture(128, 128, 94)}, Named("i420", 128, 128)));
-  const RunResult r =
-      dir.Run("zvrotate -s 128x128 -l i420 -a 90 --preview /dev/full in.yuv /dev/null");
+  if (!dir.MakeDevice("null") || !dir.MakeDevice("full")) {
+    GTEST_SKIP() << "no device node can be made in " << dir.path();
+  }
+  const RunResult r = dir.Run("zvrotate -s 128x128 -l i420 -a 90 --preview full in.yuv null");
   EXPECT_EQ(r.status, 2);
-  EXPECT_EQ(r.err, "zvrotate: cannot write /dev/full: No space left on device\n");
+  EXPECT_EQ(r.err, "zvrotate: cannot write full: No space left on device\n");
 }
 
 // A set-id bit of a replaced file acts for its owner or group: it is kept

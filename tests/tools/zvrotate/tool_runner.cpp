@@ -1,9 +1,12 @@
 #include "tools/zvrotate/tool_runner.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <iterator>
@@ -71,6 +74,22 @@ struct stat ScratchDir::Status(const std::string &name) const {
   struct stat st = {};
   if (stat(File(name).c_str(), &st) != 0) st.st_mode = 0;
   return st;
+}
+
+bool ScratchDir::MakeDevice(const std::string &name) const {
+  const std::string machine = "/dev/" + name;
+  const std::string here = File(name);
+  if (geteuid() != 0) return symlink(machine.c_str(), here.c_str()) == 0;
+  struct stat s = {};
+  if (stat(machine.c_str(), &s) != 0 || !S_ISCHR(s.st_mode)) return false;
+  if (mknod(here.c_str(), S_IFCHR | 0666, s.st_rdev) != 0) return false;
+  const int fd = open(here.c_str(), O_RDWR | O_NOCTTY);
+  if (fd < 0) {
+    unlink(here.c_str());
+    return false;
+  }
+  close(fd);
+  return true;
 }
 
 RunResult ScratchDir::Run(const std::string &command) const {

@@ -34,6 +34,13 @@ class ScratchDir {
   std::map<std::string, std::vector<uint8_t>> Contents() const;
   // stat() of a file in the folder; st_mode 0 when it does not exist.
   struct stat Status(const std::string &name) const;
+  // `name` in the folder as the machine's /dev/`name` (null, zero, full) for
+  // the tool to use, so that a fault that replaces its output can never
+  // replace the machine's own node: as root, a node of the same device made
+  // here; as any other user, a link to the machine's node, which that user
+  // cannot replace. Returns false where root cannot make a usable node (a
+  // nodev mount, no CAP_MKNOD).
+  bool MakeDevice(const std::string &name) const;
 
   // `command` is a shell command line run inside the folder, where
   // "zvrotate" names the tool under test.
