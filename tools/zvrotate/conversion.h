@@ -23,21 +23,6 @@ namespace zvrotate {
 // input of unknown length; 0 when neither tells.
 int64_t FramesToWrite(int64_t knownFrames, int64_t frames);
 
-// A frame written to a temporary file goes out in bands of its turned rows
-// of about this many bytes, each written while the caches still hold it,
-// instead of the whole turned frame from memory.
-constexpr size_t kBandBytes = size_t{1} << 20;
-
-// Turned rows in a band of a `layout` frame turned by `angle`, even so
-// that chroma rows stay whole; 0 when the turned frame is not larger than
-// two bands, or the angle cannot be cut at the frame's size (180 degrees
-// with an odd height, 270 with an odd width, where the chroma rows would
-// not line up).
-int32_t BandRows(const FrameLayout &layout, int32_t angle);
-// The part of the source frame that turns into the rows [first, first +
-// rows) of the turned frame, `first` even.
-FrameLayout BandSource(const FrameLayout &layout, int32_t angle, int32_t first, int32_t rows);
-
 class Conversion {
  public:
   // Starts the run's clock, opens the input, takes its layout (a Y4M

@@ -8,8 +8,8 @@
 
 #include "tools/zvrotate/tool_runner.h"
 #include "tools/zvrotate/zvrotate_fixture.h"
-#include "zvrotate/conversion.h"
 #include "zvrotate/frame_layout.h"
+#include "zvrotate/nv21_rotation.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 
 #include "tools/zvrotate/tool_runner.h"
 #include "tools/zvrotate/zvrotate_fixture.h"
-#include "zvrotate/conversion.h"
+#include "zvrotate/nv21_rotation.h"
 #include "zvrotate/output_file.h"
 
 namespace {
