@@ -5,10 +5,11 @@
 #include <stdio.h>
 #include <stdlib.h>
 
-// The libyuv flags each of our processor features admits, from beside the
-// level list (ZV_ROTATION_LIBYUV_FLAGS), expanded where the list's rows are
-// written (feature names relative to zv::rot); the first entry stands for a
-// family without features.
+#include ZV_BENCH_LIBYUV_FLAGS_H
+
+// The libyuv flags each of our processor features admits, expanded where
+// the level list's rows are written (feature names relative to zv::rot);
+// the first entry stands for a family without features.
 namespace zv {
 namespace rot {
 namespace {
@@ -18,8 +19,18 @@ struct Admits {
   int flags;
 };
 #define ZV_ADMITS(feature, flags) {feature, flags},
-const Admits kAdmits[] = {{0, 0}, ZV_ROTATION_LIBYUV_FLAGS(ZV_ADMITS)};
+const Admits kAdmits[] = {{0, 0}, ZV_BENCH_LIBYUV_FLAGS(ZV_ADMITS)};
 #undef ZV_ADMITS
+
+// Every feature a level needs has its row: without one the benchmark would
+// hold libyuv below the level it compares.
+#define ZV_LEVEL_NEEDS(name, text, needs) | (needs)
+#define ZV_FLAGS_FEATURE(feature, flags) | (feature)
+constexpr uint32_t kNeeded = 0u ZV_ROTATION_LEVELS(ZV_LEVEL_NEEDS);
+constexpr uint32_t kFlagged = 0u ZV_BENCH_LIBYUV_FLAGS(ZV_FLAGS_FEATURE);
+#undef ZV_LEVEL_NEEDS
+#undef ZV_FLAGS_FEATURE
+static_assert((kNeeded & ~kFlagged) == 0, "a feature of the level list has no libyuv flags row");
 
 }  // namespace
 }  // namespace rot

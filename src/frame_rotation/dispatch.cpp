@@ -22,16 +22,6 @@ constexpr Entry kLevels[] = {{Level::kC, "c", 0, &kTableC}, ZV_ROTATION_LEVELS(Z
 #undef ZV_LEVEL_ENTRY
 static_assert(sizeof kLevels / sizeof kLevels[0] == kMaxLevels, "one entry per level");
 
-// Every feature a level needs has its row of libyuv flags beside the list:
-// without one the benchmark would hold libyuv below the level it compares.
-#define ZV_LEVEL_NEEDS(name, text, needs) | (needs)
-#define ZV_FLAGS_FEATURE(feature, flags) | (feature)
-constexpr uint32_t kNeeded = 0u ZV_ROTATION_LEVELS(ZV_LEVEL_NEEDS);
-constexpr uint32_t kFlagged = 0u ZV_ROTATION_LIBYUV_FLAGS(ZV_FLAGS_FEATURE);
-#undef ZV_LEVEL_NEEDS
-#undef ZV_FLAGS_FEATURE
-static_assert((kNeeded & ~kFlagged) == 0, "a feature of the level list has no libyuv flags row");
-
 const Entry *Find(Level level) {
   for (const Entry &e : kLevels) {
     if (e.level == level) return &e;

@@ -18,8 +18,8 @@
 //   2. one row here, above the levels it outruns:
 //      X(Dotprod, "dotprod", arm::kAsimd | arm::kAsimdDp);
 //   3. for a feature nothing reads yet: its bit in arm/cpu_features.h, its
-//      decoding in arm/cpu_features.cpp, and its row in
-//      ZV_ROTATION_LIBYUV_FLAGS below (dispatch.cpp fails to build without);
+//      decoding in arm/cpu_features.cpp, and its row of libyuv flags in
+//      bench/libyuv_flags/arm.h (the benchmark fails to build without);
 //   4. one line in arm/sources.cmake: the file and its -march flags;
 //   5. tests/frame_rotation/arm/levels_test.cpp: processors with and
 //      without the feature, and its name in the test of the names;
@@ -33,15 +33,6 @@
 // clang-format off
 #define ZV_ROTATION_LEVELS(X) \
   X(Neon, "neon", arm::kAsimd)
-// clang-format on
-
-// The libyuv CPU flags each feature admits, for the benchmark's runs that
-// hold libyuv to one of our levels (bench/bench_levels.cpp): a level admits
-// the flags of every feature it needs. A row is X(feature, flags); only the
-// benchmark, which links libyuv, reads the flags.
-// clang-format off
-#define ZV_ROTATION_LIBYUV_FLAGS(X) \
-  X(arm::kAsimd, libyuv::kCpuHasARM | libyuv::kCpuHasNEON)
 // clang-format on
 
 #endif  // ZV_SRC_FRAME_ROTATION_ARM_LEVELS_H

@@ -20,8 +20,8 @@
 //   2. one row here, above the levels it outruns:
 //      X(Avx512vbmi, "avx512vbmi", <avx512's needs> | x86::kAvx512vbmi);
 //   3. for a feature nothing reads yet: its bit in x86/cpu_features.h, its
-//      decoding in x86/cpu_features.cpp, and its row in
-//      ZV_ROTATION_LIBYUV_FLAGS below (dispatch.cpp fails to build without);
+//      decoding in x86/cpu_features.cpp, and its row of libyuv flags in
+//      bench/libyuv_flags/x86.h (the benchmark fails to build without);
 //   4. one line in x86/sources.cmake: the file and its -m flags;
 //   5. tests/frame_rotation/x86/levels_test.cpp: processors with the new
 //      feature and with each of the level's needs missing, and its name in
@@ -41,27 +41,6 @@
                     x86::kAvx | x86::kAvx2)                                             \
   X(Avx512, "avx512", x86::kSse2 | x86::kSse3 | x86::kSsse3 | x86::kSse41 | x86::kSse42 | \
                     x86::kAvx | x86::kAvx2 | x86::kAvx512f | x86::kAvx512bw)
-// clang-format on
-
-// The libyuv CPU flags each feature admits, for the benchmark's runs that
-// hold libyuv to one of our levels (bench/bench_levels.cpp): a level admits
-// the flags of every feature it needs. A row is X(feature, flags); only the
-// benchmark, which links libyuv, reads the flags. ERMS (rep movsb) is no
-// vector level: glibc's memcpy, which our copies call, uses it at every
-// level, so libyuv may too. FMA3 and F16C come with AVX2 on every
-// processor that has it. libyuv has no SSE3 flag and no AVX-512 F flag
-// (its AVX-512 code tests BW, which comes with F).
-// clang-format off
-#define ZV_ROTATION_LIBYUV_FLAGS(X)                                                     \
-  X(x86::kSse2,  libyuv::kCpuHasX86 | libyuv::kCpuHasSSE2 | libyuv::kCpuHasERMS)        \
-  X(x86::kSse3,  0)                                                                     \
-  X(x86::kSsse3, libyuv::kCpuHasSSSE3)                                                  \
-  X(x86::kSse41, libyuv::kCpuHasSSE41)                                                  \
-  X(x86::kSse42, libyuv::kCpuHasSSE42)                                                  \
-  X(x86::kAvx,   libyuv::kCpuHasAVX)                                                    \
-  X(x86::kAvx2,  libyuv::kCpuHasAVX2 | libyuv::kCpuHasFMA3 | libyuv::kCpuHasF16C)       \
-  X(x86::kAvx512f, 0)                                                                   \
-  X(x86::kAvx512bw, libyuv::kCpuHasAVX512BW)
 // clang-format on
 
 #endif  // ZV_SRC_FRAME_ROTATION_X86_LEVELS_H
