@@ -196,11 +196,12 @@ ZV_API uint32_t zvLogEquipCallId(const char *text);
  * functions. Other strides take per-sample loops.
  *
  * Kernel levels: the fast paths exist per instruction-set level, `c` (the
- * per-sample reference loops), `sse2`, `ssse3` and `avx2` on x86-64, `c` and
- * `neon` on AArch64. The highest level the processor reports is chosen once,
- * on the first rotation call. The environment variable ZVUTILS_ISA, read at
- * that moment, caps it for the process (ZVUTILS_ISA=c runs the reference
- * loops; an unknown value is ignored). Every level writes the same bytes.
+ * per-sample reference loops), `sse2`, `ssse3`, `avx2` and `avx512` on
+ * x86-64, `c` and `neon` on AArch64. The highest level the processor
+ * reports is chosen once, on the first rotation call. The environment
+ * variable ZVUTILS_ISA, read at that moment, caps it for the process
+ * (ZVUTILS_ISA=c runs the reference loops; an unknown value is ignored).
+ * Every level writes the same bytes.
  *
  * Choice: offsets are formed in 64 bits. Within the callers' 32-bit limit
  * the result is the same; beyond it, nothing wraps.

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "frame_rotation/kernel_levels.h"
+#include "frame_rotation/levels_test_cases.h"
 
 namespace {
 
@@ -22,10 +23,8 @@ TEST(KernelLevels, CapNamesALevelAndAnythingElseIsIgnored) {
   const uint32_t f = zv::rot::ProcessorFeatures();
   EXPECT_EQ(zv::rot::ChooseLevel(f, nullptr), Best());
   EXPECT_EQ(zv::rot::ChooseLevel(f, "c"), Level::kC);
-  for (const char *ignored : {"", "C", "avx512", "neon2", "sse2 ", "fast"}) {
-    SCOPED_TRACE(ignored);
-    EXPECT_EQ(zv::rot::ChooseLevel(f, ignored), Best());
-  }
+  // Names that are no level (checked so, not assumed) leave the best.
+  rotation_test::ExpectNoLevel(f, {"", "C", "avx1024", "neon2", "sse2 ", "fast"});
   // A cap at a level the processor runs gives exactly that level.
   for (Level l : rotation_test::AvailableLevels()) {
     EXPECT_EQ(zv::rot::ChooseLevel(f, zv::rot::LevelName(l)), l) << zv::rot::LevelName(l);
