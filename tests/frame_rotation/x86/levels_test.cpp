@@ -23,51 +23,86 @@ constexpr uint32_t kNehalem = kCore2 | kSse41 | kSse42;
 constexpr uint32_t kSandyBridge = kNehalem | kOsxsave | kAvx;
 constexpr uint32_t kSkylakeX = kAvx2 | kAvx512f | kAvx512bw;
 
+// A processor's words, each set by its name, so that a word the decoding
+// comes to read adds a setter here and leaves every row as it is.
+struct Cpu {
+  CpuidWords w = {};
+  constexpr Cpu Leaves(uint32_t v) const { return With(&CpuidWords::maxLeaf, v); }
+  constexpr Cpu Ecx1(uint32_t v) const { return With(&CpuidWords::leaf1Ecx, v); }
+  constexpr Cpu Edx1(uint32_t v) const { return With(&CpuidWords::leaf1Edx, v); }
+  constexpr Cpu Ebx7(uint32_t v) const { return With(&CpuidWords::leaf7Ebx, v); }
+  constexpr Cpu Xcr0(uint64_t v) const { return With(&CpuidWords::xcr0, v); }
+
+ private:
+  template <typename T>
+  constexpr Cpu With(T CpuidWords::*field, T v) const {
+    Cpu c = *this;
+    c.w.*field = v;
+    return c;
+  }
+};
+
+// A processor with standard leaves up to 13 and SSE2, and CPUID.1:ECX as
+// given.
+constexpr Cpu Modern(uint32_t ecx1) { return Cpu().Leaves(13).Edx1(kSse2).Ecx1(ecx1); }
+
 struct Case {
   const char *processor;
-  CpuidWords words;
+  Cpu cpu;
   const char *want;
 };
 
 const Case kCases[] = {
-    {"no SSE2 reported", {1, 0, 0, 0, 0}, "c"},
-    {"qemu64: SSE3, no SSSE3", {13, kSse3, kSse2, 0, 0}, "sse2"},
-    {"SSSE3 without SSE3", {13, kSsse3, kSse2, 0, 0}, "sse2"},
-    {"Core 2: SSSE3", {10, kCore2, kSse2, 0, 0}, "ssse3"},
-    {"Nehalem: SSE4.2, no AVX", {11, kNehalem, kSse2, 0, 0}, "ssse3"},
-    {"Sandy Bridge: AVX without AVX2", {13, kSandyBridge, kSse2, 0, kXmmYmm}, "ssse3"},
-    {"Haswell: AVX2", {13, kSandyBridge, kSse2, kAvx2, kXmmYmm}, "avx2"},
-    {"AVX2, the OS saves no YMM state", {13, kSandyBridge, kSse2, kAvx2, kXmmOnly}, "ssse3"},
-    {"AVX2, OSXSAVE clear", {13, kSandyBridge & ~kOsxsave, kSse2, kAvx2, kXmmYmm}, "ssse3"},
-    {"AVX2 bit in a leaf past the last", {6, kSandyBridge, kSse2, kAvx2, kXmmYmm}, "ssse3"},
-    {"AVX2 without AVX", {13, kSandyBridge & ~kAvx, kSse2, kAvx2, kXmmYmm}, "ssse3"},
-    {"AVX2 without SSE4.2", {13, kSandyBridge & ~kSse42, kSse2, kAvx2, kXmmYmm}, "ssse3"},
-    {"AVX2 without SSE4.1", {13, kSandyBridge & ~kSse41, kSse2, kAvx2, kXmmYmm}, "ssse3"},
-    {"AVX2 without SSSE3", {13, kSandyBridge & ~kSsse3, kSse2, kAvx2, kXmmYmm}, "sse2"},
-    {"AVX2 without SSE3", {13, kSandyBridge & ~kSse3, kSse2, kAvx2, kXmmYmm}, "sse2"},
-    {"Skylake-X: AVX-512 F and BW", {13, kSandyBridge, kSse2, kSkylakeX, kXmmYmmZmm}, "avx512"},
-    {"AVX-512, the OS saves no ZMM state", {13, kSandyBridge, kSse2, kSkylakeX, kXmmYmm}, "avx2"},
+    {"no SSE2 reported", Cpu().Leaves(1), "c"},
+    {"qemu64: SSE3, no SSSE3", Modern(kSse3), "sse2"},
+    {"SSSE3 without SSE3", Modern(kSsse3), "sse2"},
+    {"Core 2: SSSE3", Cpu().Leaves(10).Ecx1(kCore2).Edx1(kSse2), "ssse3"},
+    {"Nehalem: SSE4.2, no AVX", Cpu().Leaves(11).Ecx1(kNehalem).Edx1(kSse2), "ssse3"},
+    {"Sandy Bridge: AVX without AVX2", Modern(kSandyBridge).Xcr0(kXmmYmm), "ssse3"},
+    {"Haswell: AVX2", Modern(kSandyBridge).Ebx7(kAvx2).Xcr0(kXmmYmm), "avx2"},
+    {"AVX2, the OS saves no YMM state", Modern(kSandyBridge).Ebx7(kAvx2).Xcr0(kXmmOnly), "ssse3"},
+    {"AVX2, OSXSAVE clear", Modern(kSandyBridge & ~kOsxsave).Ebx7(kAvx2).Xcr0(kXmmYmm), "ssse3"},
+    {"AVX2 bit in a leaf past the last",
+     Cpu().Leaves(6).Ecx1(kSandyBridge).Edx1(kSse2).Ebx7(kAvx2).Xcr0(kXmmYmm), "ssse3"},
+    {"AVX2 without AVX", Modern(kSandyBridge & ~kAvx).Ebx7(kAvx2).Xcr0(kXmmYmm), "ssse3"},
+    {"AVX2 without SSE4.2", Modern(kSandyBridge & ~kSse42).Ebx7(kAvx2).Xcr0(kXmmYmm), "ssse3"},
+    {"AVX2 without SSE4.1", Modern(kSandyBridge & ~kSse41).Ebx7(kAvx2).Xcr0(kXmmYmm), "ssse3"},
+    {"AVX2 without SSSE3", Modern(kSandyBridge & ~kSsse3).Ebx7(kAvx2).Xcr0(kXmmYmm), "sse2"},
+    {"AVX2 without SSE3", Modern(kSandyBridge & ~kSse3).Ebx7(kAvx2).Xcr0(kXmmYmm), "sse2"},
+    {"Skylake-X: AVX-512 F and BW", Modern(kSandyBridge).Ebx7(kSkylakeX).Xcr0(kXmmYmmZmm),
+     "avx512"},
+    {"AVX-512, the OS saves no ZMM state", Modern(kSandyBridge).Ebx7(kSkylakeX).Xcr0(kXmmYmm),
+     "avx2"},
     {"AVX-512, the OS saves no upper ZMM halves",
-     {13, kSandyBridge, kSse2, kSkylakeX, kXmmYmmZmm & ~0x40u},
-     "avx2"},
+     Modern(kSandyBridge).Ebx7(kSkylakeX).Xcr0(kXmmYmmZmm & ~0x40u), "avx2"},
     {"AVX-512, the OS saves no opmask",
-     {13, kSandyBridge, kSse2, kSkylakeX, kXmmYmmZmm & ~0x20u},
-     "avx2"},
+     Modern(kSandyBridge).Ebx7(kSkylakeX).Xcr0(kXmmYmmZmm & ~0x20u), "avx2"},
     {"AVX-512, the OS saves no ZMM16-31",
-     {13, kSandyBridge, kSse2, kSkylakeX, kXmmYmmZmm & ~0x80u},
-     "avx2"},
-    {"AVX-512 F without BW", {13, kSandyBridge, kSse2, kAvx2 | kAvx512f, kXmmYmmZmm}, "avx2"},
-    {"AVX-512 BW without F", {13, kSandyBridge, kSse2, kAvx2 | kAvx512bw, kXmmYmmZmm}, "avx2"},
-    {"AVX-512 without AVX2", {13, kSandyBridge, kSse2, kAvx512f | kAvx512bw, kXmmYmmZmm}, "ssse3"},
-    {"AVX-512 bits in a leaf past the last",
-     {6, kSandyBridge, kSse2, kSkylakeX, kXmmYmmZmm},
+     Modern(kSandyBridge).Ebx7(kSkylakeX).Xcr0(kXmmYmmZmm & ~0x80u), "avx2"},
+    {"AVX-512 F without BW", Modern(kSandyBridge).Ebx7(kAvx2 | kAvx512f).Xcr0(kXmmYmmZmm), "avx2"},
+    {"AVX-512 BW without F", Modern(kSandyBridge).Ebx7(kAvx2 | kAvx512bw).Xcr0(kXmmYmmZmm), "avx2"},
+    // Each of the level's needs below AVX-512 missing in turn.
+    {"AVX-512 without AVX", Modern(kSandyBridge & ~kAvx).Ebx7(kSkylakeX).Xcr0(kXmmYmmZmm), "ssse3"},
+    {"AVX-512 without SSE4.2", Modern(kSandyBridge & ~kSse42).Ebx7(kSkylakeX).Xcr0(kXmmYmmZmm),
      "ssse3"},
+    {"AVX-512 without SSE4.1", Modern(kSandyBridge & ~kSse41).Ebx7(kSkylakeX).Xcr0(kXmmYmmZmm),
+     "ssse3"},
+    {"AVX-512 without SSSE3", Modern(kSandyBridge & ~kSsse3).Ebx7(kSkylakeX).Xcr0(kXmmYmmZmm),
+     "sse2"},
+    {"AVX-512 without SSE3", Modern(kSandyBridge & ~kSse3).Ebx7(kSkylakeX).Xcr0(kXmmYmmZmm),
+     "sse2"},
+    {"AVX-512 without SSE2", Cpu().Leaves(13).Ecx1(kSandyBridge).Ebx7(kSkylakeX).Xcr0(kXmmYmmZmm),
+     "c"},
+    {"AVX-512 without AVX2", Modern(kSandyBridge).Ebx7(kAvx512f | kAvx512bw).Xcr0(kXmmYmmZmm),
+     "ssse3"},
+    {"AVX-512 bits in a leaf past the last",
+     Cpu().Leaves(6).Ecx1(kSandyBridge).Edx1(kSse2).Ebx7(kSkylakeX).Xcr0(kXmmYmmZmm), "ssse3"},
 };
 
 TEST(X86KernelLevels, EachProcessorGetsTheLevelItsFeaturesAllow) {
   for (const Case &c : kCases) {
     SCOPED_TRACE(c.processor);
-    rotation_test::ExpectChoice(zv::rot::x86::FeaturesOf(c.words), c.want);
+    rotation_test::ExpectChoice(zv::rot::x86::FeaturesOf(c.cpu.w), c.want);
   }
 }
 
@@ -90,7 +125,8 @@ TEST(X86KernelLevels, ThisProcessorGetsTheLevelTheCompilerSees) {
 TEST(X86KernelLevels, CapsAreTheLevelNamesInLowerCase) {
   EXPECT_EQ(rotation_test::LevelNames(),
             (std::vector<std::string>{"c", "sse2", "ssse3", "avx2", "avx512"}));
-  const uint32_t haswell = zv::rot::x86::FeaturesOf({13, kSandyBridge, kSse2, kAvx2, kXmmYmm});
+  const uint32_t haswell =
+      zv::rot::x86::FeaturesOf(Modern(kSandyBridge).Ebx7(kAvx2).Xcr0(kXmmYmm).w);
   ASSERT_STREQ(zv::rot::LevelName(zv::rot::ChooseLevel(haswell, nullptr)), "avx2");
   rotation_test::ExpectNoLevel(haswell, {"AVX2", "SSE2", "neon", "avx", "sse4", "avx512bw", ""});
 }
