@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "zvrotate/tool_error.h"
+#include "zvrotate/y4m.h"
 
 namespace zvrotate {
 namespace {
@@ -117,6 +118,35 @@ void CheckLayout(FrameLayout *layout) {
     throw ToolError("frame of " + std::to_string(layout->frameBytes) +
                     " bytes is too large (at most 2147483647)");
   }
+}
+
+FrameLayout InputLayout(const GivenLayout &given, const Y4mHeader *y4m) {
+  if (y4m == nullptr) {
+    if (!given.sizeGiven) {
+      throw ToolError("missing --size WxH" + given.sizeHint);
+    }
+    if (!given.kindGiven) {
+      throw ToolError("missing --layout (i420, yv12, nv12, nv21 or custom)");
+    }
+    return given.layout;
+  }
+  if (given.sizeGiven && (given.width != y4m->width || given.height != y4m->height)) {
+    throw ToolError("--size " + std::to_string(given.width) + "x" + std::to_string(given.height) +
+                    " disagrees with the Y4M input's " + std::to_string(y4m->width) + "x" +
+                    std::to_string(y4m->height));
+  }
+  if (given.kindGiven && given.kind != LayoutKind::kI420) {
+    throw ToolError("a Y4M input is planar 4:2:0 (--layout i420), not the given layout");
+  }
+  // The header's size has not met the 32-bit limits yet.
+  if (PackedFrameBytes(y4m->width, y4m->height) > kMaxFrameBytes) {
+    throw ToolError("Y4M frame size " + std::to_string(y4m->width) + "x" +
+                    std::to_string(y4m->height) +
+                    " is too large (a frame must stay below 2^31 bytes)");
+  }
+  FrameLayout l = NamedLayout(LayoutKind::kI420, y4m->width, y4m->height);
+  CheckLayout(&l);
+  return l;
 }
 
 }  // namespace zvrotate

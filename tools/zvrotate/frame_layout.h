@@ -54,6 +54,30 @@ FrameLayout NamedLayout(LayoutKind kind, int32_t width, int32_t height);
 // frameBytes 0 asks for the smallest frame that holds the three planes.
 void CheckLayout(FrameLayout *layout);
 
+// What the command line said of the input's frames, and the layout a size
+// and a layout make when both were given (always for a sample).
+struct GivenLayout {
+  bool sizeGiven = false;
+  int32_t width = 0;
+  int32_t height = 0;
+  bool kindGiven = false;
+  LayoutKind kind = LayoutKind::kI420;
+  PlaneLayout planes[3];  // custom: y, u, v
+  bool planeGiven[3] = {false, false, false};
+  int64_t frameBytes = 0;  // custom; 0: the smallest frame that holds the planes
+  FrameLayout layout;      // checked, once both are given
+  // Said after "missing --size WxH" of a raw input: for an input given
+  // neither size nor layout, the hint that it may be a video file.
+  std::string sizeHint;
+};
+
+struct Y4mHeader;  // y4m.h
+
+// The input's frame geometry: a Y4M input's from its header (a given size
+// or layout must agree with it), a raw input's the given layout. Throws
+// ToolError.
+FrameLayout InputLayout(const GivenLayout &given, const Y4mHeader *y4m);
+
 }  // namespace zvrotate
 
 #endif  // ZV_TOOLS_ZVROTATE_FRAME_LAYOUT_H

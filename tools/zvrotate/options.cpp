@@ -348,21 +348,6 @@ void SettleSample(const Given &g, const Options &o) {
   }
 }
 
-// A conversion: the angle, the preview and the two operands.
-void SettleConversion(Options *o, const Given &g, char **argv) {
-  if (!g.angle) throw ToolError("missing --angle (0, 90, 180 or 270)");
-  if (g.previewFrame && o->preview.empty()) throw ToolError("--preview-frame needs --preview");
-  if (g.operands > 2) {
-    throw ToolError("too many operands: '" + std::string(argv[g.first + 2]) + "' (see --help)");
-  }
-  if (g.operands < 2) {
-    throw ToolError(g.operands == 0 ? "missing INPUT and OUTPUT (see --help)"
-                                    : "missing OUTPUT (see --help)");
-  }
-  o->input = argv[g.first];
-  o->output = argv[g.first + 1];
-}
-
 // A word as the shell takes it back.
 std::string ShellWord(const std::string &word) {
   const bool plain = !word.empty() && word.find_first_not_of(
@@ -384,6 +369,22 @@ std::string VideoFileHint(const Options &o) {
          ShellWord(o.output) + ")";
 }
 
+// A conversion: the angle, the preview and the two operands.
+void SettleConversion(Options *o, const Given &g, char **argv) {
+  if (!g.angle) throw ToolError("missing --angle (0, 90, 180 or 270)");
+  if (g.previewFrame && o->preview.empty()) throw ToolError("--preview-frame needs --preview");
+  if (g.operands > 2) {
+    throw ToolError("too many operands: '" + std::string(argv[g.first + 2]) + "' (see --help)");
+  }
+  if (g.operands < 2) {
+    throw ToolError(g.operands == 0 ? "missing INPUT and OUTPUT (see --help)"
+                                    : "missing OUTPUT (see --help)");
+  }
+  o->input = argv[g.first];
+  o->output = argv[g.first + 1];
+  if (!o->sizeGiven && !o->kindGiven) o->sizeHint = VideoFileHint(*o);
+}
+
 }  // namespace
 
 Options ParseOptions(int argc, char **argv) {
@@ -397,32 +398,6 @@ Options ParseOptions(int argc, char **argv) {
     SettleConversion(&o, g, argv);
   }
   return o;
-}
-
-FrameLayout InputLayout(const Options &o, const Y4mHeader *y4m) {
-  if (y4m == nullptr) {
-    if (!o.sizeGiven)
-      throw ToolError(std::string("missing --size WxH") + (o.kindGiven ? "" : VideoFileHint(o)));
-    if (!o.kindGiven) throw ToolError("missing --layout (i420, yv12, nv12, nv21 or custom)");
-    return o.layout;
-  }
-  if (o.sizeGiven && (o.width != y4m->width || o.height != y4m->height)) {
-    throw ToolError("--size " + std::to_string(o.width) + "x" + std::to_string(o.height) +
-                    " disagrees with the Y4M input's " + std::to_string(y4m->width) + "x" +
-                    std::to_string(y4m->height));
-  }
-  if (o.kindGiven && o.kind != LayoutKind::kI420) {
-    throw ToolError("a Y4M input is planar 4:2:0 (--layout i420), not the given layout");
-  }
-  // The header's size has not met the 32-bit limits yet.
-  if (PackedFrameBytes(y4m->width, y4m->height) > kMaxFrameBytes) {
-    throw ToolError("Y4M frame size " + std::to_string(y4m->width) + "x" +
-                    std::to_string(y4m->height) +
-                    " is too large (a frame must stay below 2^31 bytes)");
-  }
-  FrameLayout l = NamedLayout(LayoutKind::kI420, y4m->width, y4m->height);
-  CheckLayout(&l);
-  return l;
 }
 
 }  // namespace zvrotate

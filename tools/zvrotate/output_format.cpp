@@ -3,6 +3,7 @@
 #include <string.h>
 
 #include "zvrotate/frame_layout.h"
+#include "zvrotate/y4m.h"
 
 namespace zvrotate {
 namespace {

@@ -14,9 +14,11 @@
 
 #include <string>
 
-#include "zvrotate/y4m.h"
+#include "zvrotate/frame_rate.h"
 
 namespace zvrotate {
+
+struct Y4mHeader;  // y4m.h
 
 // What a stream header may tell about the turned frames.
 struct StreamFacts {

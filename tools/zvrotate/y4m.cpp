@@ -26,18 +26,6 @@ bool ParseRatio(const std::string &text, bool zeroOk, int64_t *num, int64_t *den
 
 }  // namespace
 
-bool ParseFrameRate(const std::string &text, FrameRate *rate) {
-  FrameRate r;
-  if (text.find(':') == std::string::npos) {
-    if (ParseUnsigned(text, INT32_MAX, &r.num) != Number::kOk || r.num < 1) return false;
-    r.den = 1;
-  } else if (!ParseRatio(text, false, &r.num, &r.den)) {
-    return false;
-  }
-  *rate = r;
-  return true;
-}
-
 Y4mHeader ParseY4mHeader(const std::string &line, const std::string &name) {
   auto fail = [&](const std::string &why) -> void { throw ToolError(name + ": " + why); };
   if (line.compare(0, kY4mSignatureBytes, kY4mSignature) != 0) fail("not a Y4M stream");

@@ -8,6 +8,8 @@
 
 #include <string>
 
+#include "zvrotate/frame_rate.h"
+
 namespace zvrotate {
 
 constexpr char kY4mSignature[] = "YUV4MPEG2";
@@ -16,11 +18,6 @@ constexpr size_t kY4mSignatureBytes = sizeof kY4mSignature - 1;
 constexpr int64_t kY4mFrameHeaderBytes = 6;
 // Header lines longer than this are refused rather than read without end.
 constexpr size_t kY4mMaxLine = 65536;
-
-struct FrameRate {
-  int64_t num = 25;
-  int64_t den = 1;
-};
 
 struct Y4mHeader {
   int32_t width = 0;
@@ -38,9 +35,6 @@ Y4mHeader ParseY4mHeader(const std::string &line, const std::string &name);
 
 // True for a frame header line ("FRAME", or "FRAME" and parameters).
 bool IsY4mFrameHeader(const std::string &line);
-
-// "N" or "N:D", both from 1 to 2^31 - 1; false otherwise.
-bool ParseFrameRate(const std::string &text, FrameRate *rate);
 
 // The stream header for turned frames of width x height, newline included.
 std::string Y4mStreamHeader(int32_t width, int32_t height, const FrameRate &rate,
