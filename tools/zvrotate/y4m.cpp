@@ -1,5 +1,7 @@
 #include "zvrotate/y4m.h"
 
+#include <string.h>
+
 #include <algorithm>
 
 #include "common/number_text.h"
@@ -75,8 +77,15 @@ Y4mHeader ParseY4mHeader(const std::string &line, const std::string &name) {
         }
         h.chroma = value;
         break;
+      case 'X':
+        // A turn moves samples and never changes their values, so the
+        // range they are meant in holds for the output as well.
+        if (value == "COLORRANGE=FULL" || value == "COLORRANGE=LIMITED") {
+          h.colorRange = value.substr(strlen("COLORRANGE="));
+        }
+        break;  // other X comments and parameters carry nothing we need
       default:
-        break;  // X comments and parameters of later writers carry nothing we need
+        break;  // parameters of later writers
     }
   }
   if (!widthGiven || !heightGiven) fail("Y4M header without W and H");
@@ -89,10 +98,12 @@ bool IsY4mFrameHeader(const std::string &line) {
 }
 
 std::string Y4mStreamHeader(int32_t width, int32_t height, const FrameRate &rate,
-                            const std::string &aspect, const std::string &chroma) {
+                            const std::string &aspect, const std::string &chroma,
+                            const std::string &colorRange) {
   return std::string(kY4mSignature) + " W" + std::to_string(width) + " H" + std::to_string(height) +
          " F" + std::to_string(rate.num) + ":" + std::to_string(rate.den) + " Ip A" +
-         (aspect.empty() ? "0:0" : aspect) + " C" + chroma + "\n";
+         (aspect.empty() ? "0:0" : aspect) + " C" + chroma +
+         (colorRange.empty() ? "" : " XCOLORRANGE=" + colorRange) + "\n";
 }
 
 }  // namespace zvrotate

@@ -26,6 +26,9 @@ struct Y4mHeader {
   FrameRate rate;
   std::string aspect;  // "N:D" as given, empty when absent
   std::string chroma;  // "420jpeg", "420paldv", "420mpeg2" or "420"
+  // "FULL" or "LIMITED", from an XCOLORRANGE= parameter (as ffmpeg writes
+  // for full-range sources); empty when absent or any other value.
+  std::string colorRange;
 };
 
 // `line` is the stream header without its newline; `name` names the input
@@ -36,9 +39,11 @@ Y4mHeader ParseY4mHeader(const std::string &line, const std::string &name);
 // True for a frame header line ("FRAME", or "FRAME" and parameters).
 bool IsY4mFrameHeader(const std::string &line);
 
-// The stream header for turned frames of width x height, newline included.
+// The stream header for turned frames of width x height, newline included;
+// an empty colorRange writes no XCOLORRANGE parameter.
 std::string Y4mStreamHeader(int32_t width, int32_t height, const FrameRate &rate,
-                            const std::string &aspect, const std::string &chroma);
+                            const std::string &aspect, const std::string &chroma,
+                            const std::string &colorRange);
 
 }  // namespace zvrotate
 

@@ -184,6 +184,8 @@ TEST(ZvrotateOutput, ReadsY4mAndKeepsItsRateAndTurnsItsAspect) {
   // Y4M out keeps the input's frame rate and, turned a quarter, swaps its
   // pixel aspect; a turn keeps the siting tag only at 0 degrees. An unknown
   // rate is --frame-rate's or 25, an absent chroma tag the format's default.
+  // The samples' range (XCOLORRANGE, FULL or LIMITED) holds at any angle;
+  // every other X parameter is the input's own.
   const struct {
     const char *input;
     const char *options;
@@ -200,6 +202,12 @@ TEST(ZvrotateOutput, ReadsY4mAndKeepsItsRateAndTurnsItsAspect) {
       {" F0:0 A4:3 C420paldv", "-a 0 -o y4m", "YUV4MPEG2 W5 H3 F25:1 Ip A4:3 C420paldv\n"},
       {" F0:0", "-a 0 -o y4m -r 30000:1001", "YUV4MPEG2 W5 H3 F30000:1001 Ip A0:0 C420jpeg\n"},
       {" F50:1 Ip", "-a 0 -o y4m", "YUV4MPEG2 W5 H3 F50:1 Ip A0:0 C420jpeg\n"},
+      {" F25:1 Ip A0:0 C420jpeg XYSCSS=420JPEG XCOLORRANGE=FULL", "-a 90 -o y4m",
+       "YUV4MPEG2 W3 H5 F25:1 Ip A0:0 C420jpeg XCOLORRANGE=FULL\n"},
+      {" XCOLORRANGE=LIMITED F25:1 C420mpeg2", "-a 0 -o y4m",
+       "YUV4MPEG2 W5 H3 F25:1 Ip A0:0 C420mpeg2 XCOLORRANGE=LIMITED\n"},
+      {" F25:1 XCOLORRANGE=full Xcomment", "-a 180 -o y4m",
+       "YUV4MPEG2 W5 H3 F25:1 Ip A0:0 C420jpeg\n"},
   };
   for (const auto &c : kHeaders) {
     SCOPED_TRACE(std::string(c.input) + ", " + c.options);
