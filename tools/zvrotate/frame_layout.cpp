@@ -123,10 +123,11 @@ void CheckLayout(FrameLayout *layout) {
 FrameLayout InputLayout(const GivenLayout &given, const Y4mHeader *y4m) {
   if (y4m == nullptr) {
     if (!given.sizeGiven) {
-      throw ToolError("missing --size WxH" + given.sizeHint);
+      throw ToolError("missing --size WxH" +
+                      (given.sizeHint.empty() ? std::string(" (see --help)") : given.sizeHint));
     }
     if (!given.kindGiven) {
-      throw ToolError("missing --layout (i420, yv12, nv12, nv21 or custom)");
+      throw ToolError("missing --layout (i420, yv12, nv12, nv21 or custom; see --help)");
     }
     return given.layout;
   }

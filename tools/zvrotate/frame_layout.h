@@ -66,8 +66,9 @@ struct GivenLayout {
   bool planeGiven[3] = {false, false, false};
   int64_t frameBytes = 0;  // custom; 0: the smallest frame that holds the planes
   FrameLayout layout;      // checked, once both are given
-  // Said after "missing --size WxH" of a raw input: for an input given
-  // neither size nor layout, the hint that it may be a video file.
+  // Said after "missing --size WxH" of a raw input in place of the pointer
+  // to --help: for an input given neither size nor layout, the hint that
+  // it may be a video file.
   std::string sizeHint;
 };
 

@@ -312,12 +312,13 @@ void SettleGeometry(Options *o, const Given &g) {
   }
   const bool anyCustom = o->planeGiven[0] || o->planeGiven[1] || o->planeGiven[2] || g.frameBytes;
   if (!o->kindGiven || o->kind != LayoutKind::kCustom) {
-    if (anyCustom) throw ToolError("--y, --u, --v and --frame-bytes need --layout custom");
+    if (anyCustom)
+      throw ToolError("--y, --u, --v and --frame-bytes need --layout custom (see --help)");
   } else {
     for (int p = 0; p < 3; ++p) {
       if (!o->planeGiven[p]) {
         throw ToolError(std::string("layout custom needs ") + kPlaneOptions[p] +
-                        " OFFSET,PIXEL_STRIDE,ROW_STRIDE");
+                        " OFFSET,PIXEL_STRIDE,ROW_STRIDE (see --help)");
       }
     }
   }
@@ -339,7 +340,7 @@ void SettleGeometry(Options *o, const Given &g) {
 
 // --generate-sample takes a size and a layout only.
 void SettleSample(const Given &g, const Options &o) {
-  if (!o.sizeGiven) throw ToolError("missing --size WxH");
+  if (!o.sizeGiven) throw ToolError("missing --size WxH (see --help)");
   if (g.operands != 0 || g.angle || !o.preview.empty() || g.framesOrSkip || g.previewFrame ||
       g.format || o.rateGiven) {
     throw ToolError(
@@ -369,10 +370,28 @@ std::string VideoFileHint(const Options &o) {
          ShellWord(o.output) + ")";
 }
 
+// "-o y4m": the formats whose stream header states the frame rate.
+std::string RatedFormats() {
+  std::string names;
+  for (size_t i = 0; i < kOutputFormatCount; ++i) {
+    if (kOutputFormats[i].streamHeader == nullptr) continue;
+    names += std::string(names.empty() ? "-o " : " or -o ") + kOutputFormats[i].name;
+  }
+  return names;
+}
+
 // A conversion: the angle, the preview and the two operands.
 void SettleConversion(Options *o, const Given &g, char **argv) {
-  if (!g.angle) throw ToolError("missing --angle (0, 90, 180 or 270)");
-  if (g.previewFrame && o->preview.empty()) throw ToolError("--preview-frame needs --preview");
+  if (!g.angle) throw ToolError("missing --angle (0, 90, 180 or 270; see --help)");
+  if (g.previewFrame && o->preview.empty()) {
+    throw ToolError("--preview-frame needs --preview (see --help)");
+  }
+  // Raw frames have nowhere to carry a rate: a rate given for them would
+  // be lost without a word, and a script would never learn it.
+  if (o->rateGiven && o->format->streamHeader == nullptr) {
+    throw ToolError("--frame-rate needs an output format with a stream header (" + RatedFormats() +
+                    "; see --help), not " + o->format->name);
+  }
   if (g.operands > 2) {
     throw ToolError("too many operands: '" + std::string(argv[g.first + 2]) + "' (see --help)");
   }

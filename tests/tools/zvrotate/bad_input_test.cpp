@@ -35,8 +35,15 @@ void PrintTo(const BadCase &c, std::ostream *os) { *os << c.what; }
 const BadCase kBadCases[] = {
     {"unknown layout", "zvrotate -s 4x2 -l yuyv -a 90 in.yuv out.nv21",
      "zvrotate: unknown layout 'yuyv' (i420, yv12, nv12, nv21 or custom)"},
-    {"missing layout", "zvrotate -s 4x2 -a 90 in.yuv out.nv21", "zvrotate: missing --layout"},
-    {"missing size", "zvrotate -l i420 -a 90 in.yuv out.nv21", "zvrotate: missing --size WxH"},
+    // A missing option points at --help, as the shared scan's messages do.
+    {"missing layout", "zvrotate -s 4x2 -a 90 in.yuv out.nv21",
+     "zvrotate: missing --layout (i420, yv12, nv12, nv21 or custom; see --help)\n"},
+    {"missing size", "zvrotate -l i420 -a 90 in.yuv out.nv21",
+     "zvrotate: missing --size WxH (see --help)\n"},
+    {"bare command", "zvrotate", "zvrotate: missing --angle (0, 90, 180 or 270; see --help)\n"},
+    // Said to be raw: no hint at a video file, whatever the bytes.
+    {"missing size of a video file said to be raw", "zvrotate -l i420 -a 90 camera.mkv out.nv21",
+     "zvrotate: missing --size WxH (see --help)\n", "printf '\\032\\105\\337\\243' > camera.mkv"},
     // Neither raw frames said to be so nor a Y4M stream: most likely a video
     // file, and ffmpeg makes it a Y4M stream.
     {"video file", "zvrotate -a 90 camera.mkv out.nv21",
@@ -114,7 +121,8 @@ const BadCase kBadCases[] = {
      "zvrotate: unsupported angle '-90'"},
     {"angle 090", "zvrotate -s 4x2 -l i420 -a 090 in.yuv out.nv21",
      "zvrotate: unsupported angle '090'"},
-    {"missing angle", "zvrotate -s 4x2 -l i420 in.yuv out.nv21", "zvrotate: missing --angle"},
+    {"missing angle", "zvrotate -s 4x2 -l i420 in.yuv out.nv21",
+     "zvrotate: missing --angle (0, 90, 180 or 270; see --help)\n"},
     {"option without value", "zvrotate -s 4x2 -l i420 in.yuv out.nv21 -a",
      "zvrotate: option -a needs a value"},
     {"long option without value", "zvrotate -s 4x2 -l i420 -a 90 in.yuv out.nv21 --preview",
@@ -124,7 +132,7 @@ const BadCase kBadCases[] = {
     {"options end at --", "zvrotate -s 4x2 -l i420 -a 90 -- -a out.nv21",
      "zvrotate: cannot open -a: No such file or directory"},
     {"custom without v", "zvrotate -s 4x2 -l custom --y 0,1,4 --u 8,1,2 -a 0 in.yuv out.nv21",
-     "zvrotate: layout custom needs --v OFFSET,PIXEL_STRIDE,ROW_STRIDE"},
+     "zvrotate: layout custom needs --v OFFSET,PIXEL_STRIDE,ROW_STRIDE (see --help)\n"},
     {"custom plane past the frame",
      "zvrotate -s 4x2 -l custom --y 0,1,4 --u 8,1,2 --v 10,1,2 --frame-bytes 11 -a 0 in.yuv "
      "out.nv21",
@@ -153,7 +161,7 @@ const BadCase kBadCases[] = {
      "zvrotate -s 4x2 -l custom --y 0,1,4 --u 8,1,2 --v 10,1,2 --frame-bytes 0 -a 0 in.yuv o",
      "zvrotate: malformed --frame-bytes '0'"},
     {"plane options on a named layout", "zvrotate -s 4x2 -l nv12 --y 0,1,4 -a 0 in.yuv out.nv21",
-     "zvrotate: --y, --u, --v and --frame-bytes need --layout custom"},
+     "zvrotate: --y, --u, --v and --frame-bytes need --layout custom (see --help)\n"},
     {"u plane alone on a named layout", "zvrotate -s 4x2 -l nv12 --u 8,1,2 -a 0 in.yuv out.nv21",
      "zvrotate: --y, --u, --v and --frame-bytes need --layout custom"},
     {"v plane alone on a named layout", "zvrotate -s 4x2 -l i420 --v 10,1,2 -a 0 in.yuv out.nv21",
@@ -174,6 +182,14 @@ const BadCase kBadCases[] = {
      "zvrotate: unknown output format 'nv' ("},
     {"empty output format", "zvrotate -s 4x2 -l i420 -a 0 -o '' in.yuv out.nv21",
      "zvrotate: unknown output format '' ("},
+    // Raw frames carry no rate: one given for them is refused, not lost.
+    {"frame rate for raw frames", "zvrotate -s 4x2 -l i420 -a 0 -r 30 in.yuv out.nv21",
+     "zvrotate: --frame-rate needs an output format with a stream header (-o y4m; see --help), "
+     "not nv21\n"},
+    {"frame rate for raw frames of another format",
+     "zvrotate -s 4x2 -l i420 -a 0 -o y4m --frame-rate=30 -o nv12 in.yuv out.nv21",
+     "zvrotate: --frame-rate needs an output format with a stream header (-o y4m; see --help), "
+     "not nv12\n"},
     {"malformed frame rate", "zvrotate -s 4x2 -l i420 -a 0 -o y4m -r 25:0 in.yuv out.nv21",
      "zvrotate: malformed frame rate '25:0'"},
     {"no frames", "zvrotate -s 4x2 -l i420 -a 0 --frames 0 in.yuv out.nv21",
@@ -188,7 +204,7 @@ const BadCase kBadCases[] = {
      "out.nv21",
      "zvrotate: stdin ended after 2 frames: --skip 2 leaves none"},
     {"preview frame without a preview", "zvrotate -s 4x2 -l i420 -a 0 --preview-frame 1 in.yuv o",
-     "zvrotate: --preview-frame needs --preview"},
+     "zvrotate: --preview-frame needs --preview (see --help)\n"},
     {"preview frame past the file",
      "zvrotate -s 4x2 -l i420 -a 0 --preview p.png --preview-frame 1 in.yuv out.nv21",
      "zvrotate: --preview-frame 1: only 1 frame to write"},
@@ -302,7 +318,8 @@ const BadCase kBadCases[] = {
     {"sample with an operand", "zvrotate -s 4x2 --generate-sample s.yuv in.yuv",
      "zvrotate: --generate-sample takes no angle, preview, output format, frame choice, INPUT or "
      "OUTPUT"},
-    {"sample without a size", "zvrotate --generate-sample s.yuv", "zvrotate: missing --size WxH"},
+    {"sample without a size", "zvrotate --generate-sample s.yuv",
+     "zvrotate: missing --size WxH (see --help)\n"},
     {"sample without a size, with an angle", "zvrotate -l nv12 -a 90 --generate-sample s.yuv",
      "zvrotate: missing --size WxH"},
     {"layout checked before the input is opened",
