@@ -252,7 +252,12 @@ void Take(int c, const std::string &value, Options *o, Given *g) {
       break;
     case kPreview:
       o->preview = value;
-      if (o->preview.empty() || o->preview == "-") throw ToolError("--preview needs a file name");
+      if (o->preview.empty()) throw ToolError("--preview needs a file name");
+      if (o->preview == "-") {
+        throw ToolError(
+            "--preview needs a file name ('-' is none here; for stdout: --preview "
+            "/dev/stdout)");
+      }
       // The preview is always a PNG: a name that says otherwise is a mistake.
       if (NamesAnotherFormat(o->preview)) {
         throw ToolError("--preview '" + o->preview +

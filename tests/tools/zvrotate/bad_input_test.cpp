@@ -154,6 +154,13 @@ const BadCase kBadCases[] = {
     {"custom stride past 32 bits",
      "zvrotate -s 4x2 -l custom --y 0,1,-2147483649 --u 8,1,2 --v 10,1,2 -a 0 in.yuv o",
      "zvrotate: malformed --y '0,1,-2147483649'"},
+    // Each plane's own option named, not the first one's.
+    {"custom malformed u plane",
+     "zvrotate -s 4x2 -l custom --y 0,1,4 --u 8,1 --v 10,1,2 -a 0 in.yuv o",
+     "zvrotate: malformed --u '8,1' (expected OFFSET,PIXEL_STRIDE,ROW_STRIDE"},
+    {"custom malformed v plane",
+     "zvrotate -s 4x2 -l custom --y 0,1,4 --u 8,1,2 --v=10,x,2 -a 0 in.yuv o",
+     "zvrotate: malformed --v '10,x,2' (expected OFFSET,PIXEL_STRIDE,ROW_STRIDE"},
     {"custom malformed plane",
      "zvrotate -s 4x2 -l custom --y 0,1 --u 8,1,2 --v 10,1,2 -a 0 in.yuv o",
      "zvrotate: malformed --y '0,1'"},
@@ -263,6 +270,13 @@ const BadCase kBadCases[] = {
     // The preview is a PNG, whatever the name: a suffix that says otherwise
     // is refused before anything is read (a name without one, a device or
     // a descriptor, is written as the PNG it is).
+    // '-' is stdout only for INPUT and OUTPUT: a PNG there would mix with
+    // the frames or surprise a pipe.
+    {"preview to stdout", "zvrotate -s 4x2 -l i420 -a 90 --preview - in.yuv out.nv21",
+     "zvrotate: --preview needs a file name ('-' is none here; for stdout: --preview "
+     "/dev/stdout)\n"},
+    {"empty preview name", "zvrotate -s 4x2 -l i420 -a 90 --preview '' in.yuv out.nv21",
+     "zvrotate: --preview needs a file name\n"},
     {"preview not named as a PNG", "zvrotate -s 4x2 -l i420 -a 90 --preview p.jpg in.yuv out.nv21",
      "zvrotate: --preview 'p.jpg' does not end in .png"},
     {"preview named as a PNG's backup",
@@ -370,6 +384,15 @@ const BadCase kBadCases[] = {
      "zvrotate: Y4M frame size 40000x40000 is too large (a frame must stay below 2^31 "
      "bytes)",
      "printf 'YUV4MPEG2 W40000 H40000\\nFRAME\\n123' > huge.y4m"},
+    // The header's frame at the limit is taken (the file then holds too
+    // little of it); one byte more is refused before anything is measured.
+    {"y4m frame of exactly 2^31 - 1 bytes", "zvrotate -a 90 limit.y4m o",
+     "zvrotate: limit.y4m: 9 bytes are not a whole number of 2147483653-byte frames (9 bytes "
+     "left over after 0 frames)\n",
+     "printf 'YUV4MPEG2 W1 H1073741823\\nFRAME\\n123' > limit.y4m"},
+    {"y4m frame of 2^31 bytes", "zvrotate -a 90 limit.y4m o",
+     "zvrotate: Y4M frame size 1x1073741824 is too large (a frame must stay below 2^31 bytes)\n",
+     "printf 'YUV4MPEG2 W1 H1073741824\\nFRAME\\n123' > limit.y4m"},
     {"y4m width past 32 bits", "zvrotate -a 90 in.y4m o",
      "zvrotate: in.y4m: Y4M frame size is too large",
      "printf 'YUV4MPEG2 W2147483648 H2\\nFRAME\\n' > in.y4m"},
