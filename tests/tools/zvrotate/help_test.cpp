@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "common/rotation_levels.h"
 #include "tools/zvrotate/tool_runner.h"
 #include "zvrotate/output_format.h"
 
@@ -101,6 +102,20 @@ TEST(ZvrotateHelp, HelpAndManPageNameEveryOutputFormat) {
   }
   EXPECT_EQ(bold, names) << paragraph;
   EXPECT_NE(paragraph.find(".B " + names[0] + "\n(the default)"), std::string::npos) << paragraph;
+}
+
+TEST(ZvrotateHelp, ManPageNamesEveryRotationLevelForZvutilsIsa) {
+  const std::string page = ReadText(ZVROTATE_MAN_PAGE);
+  const size_t from = page.find("\n.SH ENVIRONMENT\n");
+  ASSERT_NE(from, std::string::npos);
+  const std::string section = page.substr(from, page.find("\n.SH ", from + 1) - from);
+  EXPECT_NE(section.find("\n.B ZVUTILS_ISA\n"), std::string::npos) << section;
+  for (const std::string &level : zvtool::RotationLevels()) {
+    // ".B name" or ".BR name ," at the start of a line.
+    EXPECT_TRUE(section.find("\n.B " + level + "\n") != std::string::npos ||
+                section.find("\n.BR " + level + " ") != std::string::npos)
+        << level << " unnamed in " << section;
+  }
 }
 
 // The lists of formats in prose, in the table's order, and the message for
