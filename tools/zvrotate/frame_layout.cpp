@@ -31,15 +31,20 @@ std::string Describe(const char *name, const PlaneLayout &p) {
 
 }  // namespace
 
+namespace {
+
+const struct {
+  const char *name;
+  LayoutKind kind;
+} kKinds[] = {{"i420", LayoutKind::kI420},
+              {"yv12", LayoutKind::kYv12},
+              {"nv12", LayoutKind::kNv12},
+              {"nv21", LayoutKind::kNv21},
+              {"custom", LayoutKind::kCustom}};
+
+}  // namespace
+
 bool ParseLayoutKind(const std::string &name, LayoutKind *kind) {
-  static const struct {
-    const char *name;
-    LayoutKind kind;
-  } kKinds[] = {{"i420", LayoutKind::kI420},
-                {"yv12", LayoutKind::kYv12},
-                {"nv12", LayoutKind::kNv12},
-                {"nv21", LayoutKind::kNv21},
-                {"custom", LayoutKind::kCustom}};
   for (const auto &k : kKinds) {
     if (name == k.name) {
       *kind = k.kind;
@@ -47,6 +52,16 @@ bool ParseLayoutKind(const std::string &name, LayoutKind *kind) {
     }
   }
   return false;
+}
+
+std::string LayoutKindNames() {
+  std::string names;
+  const size_t count = sizeof kKinds / sizeof kKinds[0];
+  for (size_t i = 0; i < count; ++i) {
+    if (i > 0) names += i + 1 == count ? " or " : ", ";
+    names += kKinds[i].name;
+  }
+  return names;
 }
 
 FrameLayout NamedLayout(LayoutKind kind, int32_t width, int32_t height) {
@@ -127,7 +142,7 @@ FrameLayout InputLayout(const GivenLayout &given, const Y4mHeader *y4m) {
                       (given.sizeHint.empty() ? std::string(" (see --help)") : given.sizeHint));
     }
     if (!given.kindGiven) {
-      throw ToolError("missing --layout (i420, yv12, nv12, nv21 or custom; see --help)");
+      throw ToolError("missing --layout (" + LayoutKindNames() + "; see --help)");
     }
     return given.layout;
   }

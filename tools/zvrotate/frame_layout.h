@@ -29,6 +29,8 @@ enum class LayoutKind { kI420, kYv12, kNv12, kNv21, kCustom };
 
 // False for a name that is none of i420, yv12, nv12, nv21, custom.
 bool ParseLayoutKind(const std::string &name, LayoutKind *kind);
+// "i420, yv12, nv12, nv21 or custom", for messages.
+std::string LayoutKindNames();
 
 // Chroma planes are halved upwards: a 5 x 3 frame has 3 x 2 chroma samples.
 // Sizes are formed in 64 bits, so the largest widths cannot wrap.

@@ -209,11 +209,23 @@ bool NamesAnotherFormat(const std::string &name) {
   return suffix != ".png";
 }
 
+const int32_t kAngles[] = {0, 90, 180, 270};
+
+// "0, 90, 180 or 270", for messages.
+std::string AngleNames() {
+  std::string names;
+  for (size_t i = 0; i < sizeof kAngles / sizeof kAngles[0]; ++i) {
+    if (i > 0) names += i + 1 == sizeof kAngles / sizeof kAngles[0] ? " or " : ", ";
+    names += std::to_string(kAngles[i]);
+  }
+  return names;
+}
+
 int32_t ParseAngle(const std::string &text) {
-  for (int32_t angle : {0, 90, 180, 270}) {
+  for (int32_t angle : kAngles) {
     if (text == std::to_string(angle)) return angle;
   }
-  throw ToolError("unsupported angle '" + text + "' (0, 90, 180 or 270)");
+  throw ToolError("unsupported angle '" + text + "' (" + AngleNames() + ")");
 }
 
 int64_t ParseFrameBytes(const std::string &text) {
@@ -235,7 +247,7 @@ void Take(int c, const std::string &value, Options *o, Given *g) {
       break;
     case 'l':
       if (!ParseLayoutKind(value, &o->kind)) {
-        throw ToolError("unknown layout '" + value + "' (i420, yv12, nv12, nv21 or custom)");
+        throw ToolError("unknown layout '" + value + "' (" + LayoutKindNames() + ")");
       }
       o->kindGiven = true;
       break;
@@ -391,7 +403,7 @@ std::string RatedFormats() {
 
 // A conversion: the angle, the preview and the two operands.
 void SettleConversion(Options *o, const Given &g, char **argv) {
-  if (!g.angle) throw ToolError("missing --angle (0, 90, 180 or 270; see --help)");
+  if (!g.angle) throw ToolError("missing --angle (" + AngleNames() + "; see --help)");
   if (g.previewFrame && o->preview.empty()) {
     throw ToolError("--preview-frame needs --preview (see --help)");
   }
