@@ -98,8 +98,12 @@ int Answer(const Tool &tool, Ending ending, const std::string &usage) {
 }
 
 int Fail(const Tool &tool, const std::string &message) {
-  fprintf(stderr, "%s: %s\n", tool.name, message.c_str());
+  Warn(tool, message);
   return kExitFailure;
+}
+
+void Warn(const Tool &tool, const std::string &message) {
+  fprintf(stderr, "%s: %s\n", tool.name, message.c_str());
 }
 
 }  // namespace zvtool

@@ -54,6 +54,8 @@ int Answer(const Tool &tool, Ending ending, const std::string &usage);
 
 // "TOOL: MESSAGE" on stderr; the exit status, kExitFailure.
 int Fail(const Tool &tool, const std::string &message);
+// The same line for a run that goes on.
+void Warn(const Tool &tool, const std::string &message);
 
 }  // namespace zvtool
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "zvrotate/tool_error.h"
+#include "zvrotate/y4m.h"
 
 namespace zvrotate {
 namespace {
@@ -30,15 +31,20 @@ std::string Describe(const char *name, const PlaneLayout &p) {
 
 }  // namespace
 
+namespace {
+
+const struct {
+  const char *name;
+  LayoutKind kind;
+} kKinds[] = {{"i420", LayoutKind::kI420},
+              {"yv12", LayoutKind::kYv12},
+              {"nv12", LayoutKind::kNv12},
+              {"nv21", LayoutKind::kNv21},
+              {"custom", LayoutKind::kCustom}};
+
+}  // namespace
+
 bool ParseLayoutKind(const std::string &name, LayoutKind *kind) {
-  static const struct {
-    const char *name;
-    LayoutKind kind;
-  } kKinds[] = {{"i420", LayoutKind::kI420},
-                {"yv12", LayoutKind::kYv12},
-                {"nv12", LayoutKind::kNv12},
-                {"nv21", LayoutKind::kNv21},
-                {"custom", LayoutKind::kCustom}};
   for (const auto &k : kKinds) {
     if (name == k.name) {
       *kind = k.kind;
@@ -46,6 +52,16 @@ bool ParseLayoutKind(const std::string &name, LayoutKind *kind) {
     }
   }
   return false;
+}
+
+std::string LayoutKindNames() {
+  std::string names;
+  const size_t count = sizeof kKinds / sizeof kKinds[0];
+  for (size_t i = 0; i < count; ++i) {
+    if (i > 0) names += i + 1 == count ? " or " : ", ";
+    names += kKinds[i].name;
+  }
+  return names;
 }
 
 FrameLayout NamedLayout(LayoutKind kind, int32_t width, int32_t height) {
@@ -117,6 +133,36 @@ void CheckLayout(FrameLayout *layout) {
     throw ToolError("frame of " + std::to_string(layout->frameBytes) +
                     " bytes is too large (at most 2147483647)");
   }
+}
+
+FrameLayout InputLayout(const GivenLayout &given, const Y4mHeader *y4m) {
+  if (y4m == nullptr) {
+    if (!given.sizeGiven) {
+      throw ToolError("missing --size WxH" +
+                      (given.sizeHint.empty() ? std::string(" (see --help)") : given.sizeHint));
+    }
+    if (!given.kindGiven) {
+      throw ToolError("missing --layout (" + LayoutKindNames() + "; see --help)");
+    }
+    return given.layout;
+  }
+  if (given.sizeGiven && (given.width != y4m->width || given.height != y4m->height)) {
+    throw ToolError("--size " + std::to_string(given.width) + "x" + std::to_string(given.height) +
+                    " disagrees with the Y4M input's " + std::to_string(y4m->width) + "x" +
+                    std::to_string(y4m->height));
+  }
+  if (given.kindGiven && given.kind != LayoutKind::kI420) {
+    throw ToolError("a Y4M input is planar 4:2:0 (--layout i420), not the given layout");
+  }
+  // The header's size has not met the 32-bit limits yet.
+  if (PackedFrameBytes(y4m->width, y4m->height) > kMaxFrameBytes) {
+    throw ToolError("Y4M frame size " + std::to_string(y4m->width) + "x" +
+                    std::to_string(y4m->height) +
+                    " is too large (a frame must stay below 2^31 bytes)");
+  }
+  FrameLayout l = NamedLayout(LayoutKind::kI420, y4m->width, y4m->height);
+  CheckLayout(&l);
+  return l;
 }
 
 }  // namespace zvrotate

@@ -29,6 +29,8 @@ enum class LayoutKind { kI420, kYv12, kNv12, kNv21, kCustom };
 
 // False for a name that is none of i420, yv12, nv12, nv21, custom.
 bool ParseLayoutKind(const std::string &name, LayoutKind *kind);
+// "i420, yv12, nv12, nv21 or custom", for messages.
+std::string LayoutKindNames();
 
 // Chroma planes are halved upwards: a 5 x 3 frame has 3 x 2 chroma samples.
 // Sizes are formed in 64 bits, so the largest widths cannot wrap.
@@ -53,6 +55,31 @@ FrameLayout NamedLayout(LayoutKind kind, int32_t width, int32_t height);
 // input frame and the NV21 frame it turns into both within kMaxFrameBytes).
 // frameBytes 0 asks for the smallest frame that holds the three planes.
 void CheckLayout(FrameLayout *layout);
+
+// What the command line said of the input's frames, and the layout a size
+// and a layout make when both were given (always for a sample).
+struct GivenLayout {
+  bool sizeGiven = false;
+  int32_t width = 0;
+  int32_t height = 0;
+  bool kindGiven = false;
+  LayoutKind kind = LayoutKind::kI420;
+  PlaneLayout planes[3];  // custom: y, u, v
+  bool planeGiven[3] = {false, false, false};
+  int64_t frameBytes = 0;  // custom; 0: the smallest frame that holds the planes
+  FrameLayout layout;      // checked, once both are given
+  // Said after "missing --size WxH" of a raw input in place of the pointer
+  // to --help: for an input given neither size nor layout, the hint that
+  // it may be a video file.
+  std::string sizeHint;
+};
+
+struct Y4mHeader;  // y4m.h
+
+// The input's frame geometry: a Y4M input's from its header (a given size
+// or layout must agree with it), a raw input's the given layout. Throws
+// ToolError.
+FrameLayout InputLayout(const GivenLayout &given, const Y4mHeader *y4m);
 
 }  // namespace zvrotate
 

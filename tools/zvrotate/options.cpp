@@ -66,6 +66,10 @@ const char kUsageTail[] =
     "Options take their value as the next word, after '=' (--size=640x480) or\n"
     "attached (-s640x480); '--' ends the options.\n"
     "\n"
+    "ZVUTILS_ISA=LEVEL caps the kernel level of the library's rotation (c, or\n"
+    "one of the processor's; zvlevel prints the level chosen, zvlevel --list\n"
+    "every level).\n"
+    "\n"
     "Exit status: 0 done; 2 bad arguments or input (unknown layout, malformed\n"
     "size, unsupported angle, planes outside the frame, input not a whole number\n"
     "of frames), unreadable input or unwritable output, with one line on\n"
@@ -205,11 +209,23 @@ bool NamesAnotherFormat(const std::string &name) {
   return suffix != ".png";
 }
 
+const int32_t kAngles[] = {0, 90, 180, 270};
+
+// "0, 90, 180 or 270", for messages.
+std::string AngleNames() {
+  std::string names;
+  for (size_t i = 0; i < sizeof kAngles / sizeof kAngles[0]; ++i) {
+    if (i > 0) names += i + 1 == sizeof kAngles / sizeof kAngles[0] ? " or " : ", ";
+    names += std::to_string(kAngles[i]);
+  }
+  return names;
+}
+
 int32_t ParseAngle(const std::string &text) {
-  for (int32_t angle : {0, 90, 180, 270}) {
+  for (int32_t angle : kAngles) {
     if (text == std::to_string(angle)) return angle;
   }
-  throw ToolError("unsupported angle '" + text + "' (0, 90, 180 or 270)");
+  throw ToolError("unsupported angle '" + text + "' (" + AngleNames() + ")");
 }
 
 int64_t ParseFrameBytes(const std::string &text) {
@@ -231,7 +247,7 @@ void Take(int c, const std::string &value, Options *o, Given *g) {
       break;
     case 'l':
       if (!ParseLayoutKind(value, &o->kind)) {
-        throw ToolError("unknown layout '" + value + "' (i420, yv12, nv12, nv21 or custom)");
+        throw ToolError("unknown layout '" + value + "' (" + LayoutKindNames() + ")");
       }
       o->kindGiven = true;
       break;
@@ -252,7 +268,12 @@ void Take(int c, const std::string &value, Options *o, Given *g) {
       break;
     case kPreview:
       o->preview = value;
-      if (o->preview.empty() || o->preview == "-") throw ToolError("--preview needs a file name");
+      if (o->preview.empty()) throw ToolError("--preview needs a file name");
+      if (o->preview == "-") {
+        throw ToolError(
+            "--preview needs a file name ('-' is none here; for stdout: --preview "
+            "/dev/stdout)");
+      }
       // The preview is always a PNG: a name that says otherwise is a mistake.
       if (NamesAnotherFormat(o->preview)) {
         throw ToolError("--preview '" + o->preview +
@@ -312,12 +333,13 @@ void SettleGeometry(Options *o, const Given &g) {
   }
   const bool anyCustom = o->planeGiven[0] || o->planeGiven[1] || o->planeGiven[2] || g.frameBytes;
   if (!o->kindGiven || o->kind != LayoutKind::kCustom) {
-    if (anyCustom) throw ToolError("--y, --u, --v and --frame-bytes need --layout custom");
+    if (anyCustom)
+      throw ToolError("--y, --u, --v and --frame-bytes need --layout custom (see --help)");
   } else {
     for (int p = 0; p < 3; ++p) {
       if (!o->planeGiven[p]) {
         throw ToolError(std::string("layout custom needs ") + kPlaneOptions[p] +
-                        " OFFSET,PIXEL_STRIDE,ROW_STRIDE");
+                        " OFFSET,PIXEL_STRIDE,ROW_STRIDE (see --help)");
       }
     }
   }
@@ -339,28 +361,13 @@ void SettleGeometry(Options *o, const Given &g) {
 
 // --generate-sample takes a size and a layout only.
 void SettleSample(const Given &g, const Options &o) {
-  if (!o.sizeGiven) throw ToolError("missing --size WxH");
+  if (!o.sizeGiven) throw ToolError("missing --size WxH (see --help)");
   if (g.operands != 0 || g.angle || !o.preview.empty() || g.framesOrSkip || g.previewFrame ||
       g.format || o.rateGiven) {
     throw ToolError(
         "--generate-sample takes no angle, preview, output format, frame choice, INPUT or "
         "OUTPUT");
   }
-}
-
-// A conversion: the angle, the preview and the two operands.
-void SettleConversion(Options *o, const Given &g, char **argv) {
-  if (!g.angle) throw ToolError("missing --angle (0, 90, 180 or 270)");
-  if (g.previewFrame && o->preview.empty()) throw ToolError("--preview-frame needs --preview");
-  if (g.operands > 2) {
-    throw ToolError("too many operands: '" + std::string(argv[g.first + 2]) + "' (see --help)");
-  }
-  if (g.operands < 2) {
-    throw ToolError(g.operands == 0 ? "missing INPUT and OUTPUT (see --help)"
-                                    : "missing OUTPUT (see --help)");
-  }
-  o->input = argv[g.first];
-  o->output = argv[g.first + 1];
 }
 
 // A word as the shell takes it back.
@@ -384,6 +391,40 @@ std::string VideoFileHint(const Options &o) {
          ShellWord(o.output) + ")";
 }
 
+// "-o y4m": the formats whose stream header states the frame rate.
+std::string RatedFormats() {
+  std::string names;
+  for (size_t i = 0; i < kOutputFormatCount; ++i) {
+    if (kOutputFormats[i].streamHeader == nullptr) continue;
+    names += std::string(names.empty() ? "-o " : " or -o ") + kOutputFormats[i].name;
+  }
+  return names;
+}
+
+// A conversion: the angle, the preview and the two operands.
+void SettleConversion(Options *o, const Given &g, char **argv) {
+  if (!g.angle) throw ToolError("missing --angle (" + AngleNames() + "; see --help)");
+  if (g.previewFrame && o->preview.empty()) {
+    throw ToolError("--preview-frame needs --preview (see --help)");
+  }
+  // Raw frames have nowhere to carry a rate: a rate given for them would
+  // be lost without a word, and a script would never learn it.
+  if (o->rateGiven && o->format->streamHeader == nullptr) {
+    throw ToolError("--frame-rate needs an output format with a stream header (" + RatedFormats() +
+                    "; see --help), not " + o->format->name);
+  }
+  if (g.operands > 2) {
+    throw ToolError("too many operands: '" + std::string(argv[g.first + 2]) + "' (see --help)");
+  }
+  if (g.operands < 2) {
+    throw ToolError(g.operands == 0 ? "missing INPUT and OUTPUT (see --help)"
+                                    : "missing OUTPUT (see --help)");
+  }
+  o->input = argv[g.first];
+  o->output = argv[g.first + 1];
+  if (!o->sizeGiven && !o->kindGiven) o->sizeHint = VideoFileHint(*o);
+}
+
 }  // namespace
 
 Options ParseOptions(int argc, char **argv) {
@@ -397,32 +438,6 @@ Options ParseOptions(int argc, char **argv) {
     SettleConversion(&o, g, argv);
   }
   return o;
-}
-
-FrameLayout InputLayout(const Options &o, const Y4mHeader *y4m) {
-  if (y4m == nullptr) {
-    if (!o.sizeGiven)
-      throw ToolError(std::string("missing --size WxH") + (o.kindGiven ? "" : VideoFileHint(o)));
-    if (!o.kindGiven) throw ToolError("missing --layout (i420, yv12, nv12, nv21 or custom)");
-    return o.layout;
-  }
-  if (o.sizeGiven && (o.width != y4m->width || o.height != y4m->height)) {
-    throw ToolError("--size " + std::to_string(o.width) + "x" + std::to_string(o.height) +
-                    " disagrees with the Y4M input's " + std::to_string(y4m->width) + "x" +
-                    std::to_string(y4m->height));
-  }
-  if (o.kindGiven && o.kind != LayoutKind::kI420) {
-    throw ToolError("a Y4M input is planar 4:2:0 (--layout i420), not the given layout");
-  }
-  // The header's size has not met the 32-bit limits yet.
-  if (PackedFrameBytes(y4m->width, y4m->height) > kMaxFrameBytes) {
-    throw ToolError("Y4M frame size " + std::to_string(y4m->width) + "x" +
-                    std::to_string(y4m->height) +
-                    " is too large (a frame must stay below 2^31 bytes)");
-  }
-  FrameLayout l = NamedLayout(LayoutKind::kI420, y4m->width, y4m->height);
-  CheckLayout(&l);
-  return l;
 }
 
 }  // namespace zvrotate

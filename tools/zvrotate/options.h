@@ -8,8 +8,8 @@
 
 #include "common/command_line.h"
 #include "zvrotate/frame_layout.h"
+#include "zvrotate/frame_rate.h"
 #include "zvrotate/output_format.h"
-#include "zvrotate/y4m.h"
 
 namespace zvrotate {
 
@@ -19,22 +19,11 @@ extern const zvtool::Tool kTool;
 // The text of --help.
 std::string Usage();
 
-struct Options {
+// The base holds what was given for the input frames; a Y4M input's
+// header has the last word on them (InputLayout, frame_layout.h).
+struct Options : GivenLayout {
   bool help = false;
   bool version = false;
-
-  // What was given for the input frames, and the layout they make when
-  // both a size and a layout were given (always for a sample). A Y4M
-  // input's header has the last word: see InputLayout.
-  bool sizeGiven = false;
-  int32_t width = 0;
-  int32_t height = 0;
-  bool kindGiven = false;
-  LayoutKind kind = LayoutKind::kI420;
-  PlaneLayout planes[3];  // custom: y, u, v
-  bool planeGiven[3] = {false, false, false};
-  int64_t frameBytes = 0;  // custom; 0: the smallest frame that holds the planes
-  FrameLayout layout;      // checked, once both are given
 
   int32_t angle = 0;      // 0, 90, 180 or 270
   std::string input;      // "-": stdin
@@ -53,11 +42,6 @@ struct Options {
 // option's value is checked, also before a --help or --version that ends
 // the scan; a given layout is checked before any file is opened.
 Options ParseOptions(int argc, char **argv);
-
-// The input's frame geometry: a Y4M input's from its header (a given size
-// or layout must agree with it), a raw input's the options' own layout.
-// Throws ToolError, with a hint at ffmpeg for an input that is neither.
-FrameLayout InputLayout(const Options &options, const Y4mHeader *y4m);
 
 }  // namespace zvrotate
 

@@ -3,6 +3,7 @@
 #include <string.h>
 
 #include "zvrotate/frame_layout.h"
+#include "zvrotate/y4m.h"
 
 namespace zvrotate {
 namespace {
@@ -58,7 +59,8 @@ std::string Y4mOutputHeader(const StreamFacts &f) {
   }
   const std::string chroma = f.input != nullptr && f.angle == 0 ? f.input->chroma : "420jpeg";
   const bool inputRate = !f.rateGiven && f.input != nullptr && f.input->rateKnown;
-  return Y4mStreamHeader(f.width, f.height, inputRate ? f.input->rate : f.rate, aspect, chroma);
+  return Y4mStreamHeader(f.width, f.height, inputRate ? f.input->rate : f.rate, aspect, chroma,
+                         f.input != nullptr ? f.input->colorRange : "");
 }
 
 }  // namespace

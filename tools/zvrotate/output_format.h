@@ -1,11 +1,19 @@
 // What zvrotate writes for each turned frame, one table row per output
 // format: its name, the help text, how its frames lay out the chroma of
 // the library's NV21 frame, and the headers of its stream and its frames.
-// The option parser, --help, the writer and the tests all read the table.
+// The option parser, --help, the messages, the writer and the tests all
+// read the table.
 //
-// A new format is a row in kOutputFormats (output_format.cpp) and nothing
-// else, unless it brings a header of its own: every 4:2:0 order of the
-// chroma, pairs or planes, either sample first, is a value of its columns.
+// A new 4:2:0 format is a row in kOutputFormats (output_format.cpp): every
+// order of the chroma, pairs or planes, either sample first, is a value of
+// its columns, and the tests that walk the table check the new row from
+// its columns alone (tests/tools/zvrotate/format_oracle.h). Beyond the row,
+// only the prose that lists the formats, which help_test checks against
+// the table: the --output-format paragraph of zvrotate.1, the option row
+// of docs/zvrotate.md and the tools' list in README.md. A format with a
+// header of its own brings the function that writes it (as y4m's), and a
+// test of that header's content; fuzz/zvrotate_options.dict may take its
+// name as a word.
 #ifndef ZV_TOOLS_ZVROTATE_OUTPUT_FORMAT_H
 #define ZV_TOOLS_ZVROTATE_OUTPUT_FORMAT_H
 
@@ -14,9 +22,11 @@
 
 #include <string>
 
-#include "zvrotate/y4m.h"
+#include "zvrotate/frame_rate.h"
 
 namespace zvrotate {
+
+struct Y4mHeader;  // y4m.h
 
 // What a stream header may tell about the turned frames.
 struct StreamFacts {

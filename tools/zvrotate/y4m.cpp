@@ -1,5 +1,7 @@
 #include "zvrotate/y4m.h"
 
+#include <string.h>
+
 #include <algorithm>
 
 #include "common/number_text.h"
@@ -25,18 +27,6 @@ bool ParseRatio(const std::string &text, bool zeroOk, int64_t *num, int64_t *den
 }
 
 }  // namespace
-
-bool ParseFrameRate(const std::string &text, FrameRate *rate) {
-  FrameRate r;
-  if (text.find(':') == std::string::npos) {
-    if (ParseUnsigned(text, INT32_MAX, &r.num) != Number::kOk || r.num < 1) return false;
-    r.den = 1;
-  } else if (!ParseRatio(text, false, &r.num, &r.den)) {
-    return false;
-  }
-  *rate = r;
-  return true;
-}
 
 Y4mHeader ParseY4mHeader(const std::string &line, const std::string &name) {
   auto fail = [&](const std::string &why) -> void { throw ToolError(name + ": " + why); };
@@ -87,8 +77,15 @@ Y4mHeader ParseY4mHeader(const std::string &line, const std::string &name) {
         }
         h.chroma = value;
         break;
+      case 'X':
+        // A turn moves samples and never changes their values, so the
+        // range they are meant in holds for the output as well.
+        if (value == "COLORRANGE=FULL" || value == "COLORRANGE=LIMITED") {
+          h.colorRange = value.substr(strlen("COLORRANGE="));
+        }
+        break;  // other X comments and parameters carry nothing we need
       default:
-        break;  // X comments and parameters of later writers carry nothing we need
+        break;  // parameters of later writers
     }
   }
   if (!widthGiven || !heightGiven) fail("Y4M header without W and H");
@@ -101,10 +98,12 @@ bool IsY4mFrameHeader(const std::string &line) {
 }
 
 std::string Y4mStreamHeader(int32_t width, int32_t height, const FrameRate &rate,
-                            const std::string &aspect, const std::string &chroma) {
+                            const std::string &aspect, const std::string &chroma,
+                            const std::string &colorRange) {
   return std::string(kY4mSignature) + " W" + std::to_string(width) + " H" + std::to_string(height) +
          " F" + std::to_string(rate.num) + ":" + std::to_string(rate.den) + " Ip A" +
-         (aspect.empty() ? "0:0" : aspect) + " C" + chroma + "\n";
+         (aspect.empty() ? "0:0" : aspect) + " C" + chroma +
+         (colorRange.empty() ? "" : " XCOLORRANGE=" + colorRange) + "\n";
 }
 
 }  // namespace zvrotate

@@ -8,6 +8,8 @@
 
 #include <string>
 
+#include "zvrotate/frame_rate.h"
+
 namespace zvrotate {
 
 constexpr char kY4mSignature[] = "YUV4MPEG2";
@@ -17,11 +19,6 @@ constexpr int64_t kY4mFrameHeaderBytes = 6;
 // Header lines longer than this are refused rather than read without end.
 constexpr size_t kY4mMaxLine = 65536;
 
-struct FrameRate {
-  int64_t num = 25;
-  int64_t den = 1;
-};
-
 struct Y4mHeader {
   int32_t width = 0;
   int32_t height = 0;
@@ -29,6 +26,9 @@ struct Y4mHeader {
   FrameRate rate;
   std::string aspect;  // "N:D" as given, empty when absent
   std::string chroma;  // "420jpeg", "420paldv", "420mpeg2" or "420"
+  // "FULL" or "LIMITED", from an XCOLORRANGE= parameter (as ffmpeg writes
+  // for full-range sources); empty when absent or any other value.
+  std::string colorRange;
 };
 
 // `line` is the stream header without its newline; `name` names the input
@@ -39,12 +39,11 @@ Y4mHeader ParseY4mHeader(const std::string &line, const std::string &name);
 // True for a frame header line ("FRAME", or "FRAME" and parameters).
 bool IsY4mFrameHeader(const std::string &line);
 
-// "N" or "N:D", both from 1 to 2^31 - 1; false otherwise.
-bool ParseFrameRate(const std::string &text, FrameRate *rate);
-
-// The stream header for turned frames of width x height, newline included.
+// The stream header for turned frames of width x height, newline included;
+// an empty colorRange writes no XCOLORRANGE parameter.
 std::string Y4mStreamHeader(int32_t width, int32_t height, const FrameRate &rate,
-                            const std::string &aspect, const std::string &chroma);
+                            const std::string &aspect, const std::string &chroma,
+                            const std::string &colorRange);
 
 }  // namespace zvrotate
 

@@ -4,11 +4,14 @@
 // Exit status: 0 done; 2 bad arguments or input, unreadable input or
 // unwritable output, with one line on stderr; a file output is then left as
 // it was. A cleanup signal ends the run with that signal's status.
+#include <stdlib.h>
+
 #include <exception>
 #include <new>
 #include <string>
 #include <vector>
 
+#include "common/rotation_levels.h"
 #include "zvrotate/cleanup_signals.h"
 #include "zvrotate/conversion.h"
 #include "zvrotate/options.h"
@@ -39,6 +42,10 @@ int Run(int argc, char **argv) {
   }
   InstallCleanupHandlers();
   if (!o.sampleOut.empty()) return WriteSample(o);
+  // The library ignores a cap that names no level: say so, since the user
+  // who set it meant to choose the kernels.
+  const std::string isa = zvtool::IsaWarning(getenv("ZVUTILS_ISA"));
+  if (!isa.empty()) zvtool::Warn(kTool, isa);
   Conversion conversion(&o);
   conversion.WriteStreamHeader();
   conversion.ConvertFrames();

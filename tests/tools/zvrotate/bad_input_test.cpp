@@ -35,8 +35,15 @@ void PrintTo(const BadCase &c, std::ostream *os) { *os << c.what; }
 const BadCase kBadCases[] = {
     {"unknown layout", "zvrotate -s 4x2 -l yuyv -a 90 in.yuv out.nv21",
      "zvrotate: unknown layout 'yuyv' (i420, yv12, nv12, nv21 or custom)"},
-    {"missing layout", "zvrotate -s 4x2 -a 90 in.yuv out.nv21", "zvrotate: missing --layout"},
-    {"missing size", "zvrotate -l i420 -a 90 in.yuv out.nv21", "zvrotate: missing --size WxH"},
+    // A missing option points at --help, as the shared scan's messages do.
+    {"missing layout", "zvrotate -s 4x2 -a 90 in.yuv out.nv21",
+     "zvrotate: missing --layout (i420, yv12, nv12, nv21 or custom; see --help)\n"},
+    {"missing size", "zvrotate -l i420 -a 90 in.yuv out.nv21",
+     "zvrotate: missing --size WxH (see --help)\n"},
+    {"bare command", "zvrotate", "zvrotate: missing --angle (0, 90, 180 or 270; see --help)\n"},
+    // Said to be raw: no hint at a video file, whatever the bytes.
+    {"missing size of a video file said to be raw", "zvrotate -l i420 -a 90 camera.mkv out.nv21",
+     "zvrotate: missing --size WxH (see --help)\n", "printf '\\032\\105\\337\\243' > camera.mkv"},
     // Neither raw frames said to be so nor a Y4M stream: most likely a video
     // file, and ffmpeg makes it a Y4M stream.
     {"video file", "zvrotate -a 90 camera.mkv out.nv21",
@@ -114,7 +121,8 @@ const BadCase kBadCases[] = {
      "zvrotate: unsupported angle '-90'"},
     {"angle 090", "zvrotate -s 4x2 -l i420 -a 090 in.yuv out.nv21",
      "zvrotate: unsupported angle '090'"},
-    {"missing angle", "zvrotate -s 4x2 -l i420 in.yuv out.nv21", "zvrotate: missing --angle"},
+    {"missing angle", "zvrotate -s 4x2 -l i420 in.yuv out.nv21",
+     "zvrotate: missing --angle (0, 90, 180 or 270; see --help)\n"},
     {"option without value", "zvrotate -s 4x2 -l i420 in.yuv out.nv21 -a",
      "zvrotate: option -a needs a value"},
     {"long option without value", "zvrotate -s 4x2 -l i420 -a 90 in.yuv out.nv21 --preview",
@@ -124,7 +132,7 @@ const BadCase kBadCases[] = {
     {"options end at --", "zvrotate -s 4x2 -l i420 -a 90 -- -a out.nv21",
      "zvrotate: cannot open -a: No such file or directory"},
     {"custom without v", "zvrotate -s 4x2 -l custom --y 0,1,4 --u 8,1,2 -a 0 in.yuv out.nv21",
-     "zvrotate: layout custom needs --v OFFSET,PIXEL_STRIDE,ROW_STRIDE"},
+     "zvrotate: layout custom needs --v OFFSET,PIXEL_STRIDE,ROW_STRIDE (see --help)\n"},
     {"custom plane past the frame",
      "zvrotate -s 4x2 -l custom --y 0,1,4 --u 8,1,2 --v 10,1,2 --frame-bytes 11 -a 0 in.yuv "
      "out.nv21",
@@ -146,6 +154,13 @@ const BadCase kBadCases[] = {
     {"custom stride past 32 bits",
      "zvrotate -s 4x2 -l custom --y 0,1,-2147483649 --u 8,1,2 --v 10,1,2 -a 0 in.yuv o",
      "zvrotate: malformed --y '0,1,-2147483649'"},
+    // Each plane's own option named, not the first one's.
+    {"custom malformed u plane",
+     "zvrotate -s 4x2 -l custom --y 0,1,4 --u 8,1 --v 10,1,2 -a 0 in.yuv o",
+     "zvrotate: malformed --u '8,1' (expected OFFSET,PIXEL_STRIDE,ROW_STRIDE"},
+    {"custom malformed v plane",
+     "zvrotate -s 4x2 -l custom --y 0,1,4 --u 8,1,2 --v=10,x,2 -a 0 in.yuv o",
+     "zvrotate: malformed --v '10,x,2' (expected OFFSET,PIXEL_STRIDE,ROW_STRIDE"},
     {"custom malformed plane",
      "zvrotate -s 4x2 -l custom --y 0,1 --u 8,1,2 --v 10,1,2 -a 0 in.yuv o",
      "zvrotate: malformed --y '0,1'"},
@@ -153,7 +168,7 @@ const BadCase kBadCases[] = {
      "zvrotate -s 4x2 -l custom --y 0,1,4 --u 8,1,2 --v 10,1,2 --frame-bytes 0 -a 0 in.yuv o",
      "zvrotate: malformed --frame-bytes '0'"},
     {"plane options on a named layout", "zvrotate -s 4x2 -l nv12 --y 0,1,4 -a 0 in.yuv out.nv21",
-     "zvrotate: --y, --u, --v and --frame-bytes need --layout custom"},
+     "zvrotate: --y, --u, --v and --frame-bytes need --layout custom (see --help)\n"},
     {"u plane alone on a named layout", "zvrotate -s 4x2 -l nv12 --u 8,1,2 -a 0 in.yuv out.nv21",
      "zvrotate: --y, --u, --v and --frame-bytes need --layout custom"},
     {"v plane alone on a named layout", "zvrotate -s 4x2 -l i420 --v 10,1,2 -a 0 in.yuv out.nv21",
@@ -174,6 +189,14 @@ const BadCase kBadCases[] = {
      "zvrotate: unknown output format 'nv' ("},
     {"empty output format", "zvrotate -s 4x2 -l i420 -a 0 -o '' in.yuv out.nv21",
      "zvrotate: unknown output format '' ("},
+    // Raw frames carry no rate: one given for them is refused, not lost.
+    {"frame rate for raw frames", "zvrotate -s 4x2 -l i420 -a 0 -r 30 in.yuv out.nv21",
+     "zvrotate: --frame-rate needs an output format with a stream header (-o y4m; see --help), "
+     "not nv21\n"},
+    {"frame rate for raw frames of another format",
+     "zvrotate -s 4x2 -l i420 -a 0 -o y4m --frame-rate=30 -o nv12 in.yuv out.nv21",
+     "zvrotate: --frame-rate needs an output format with a stream header (-o y4m; see --help), "
+     "not nv12\n"},
     {"malformed frame rate", "zvrotate -s 4x2 -l i420 -a 0 -o y4m -r 25:0 in.yuv out.nv21",
      "zvrotate: malformed frame rate '25:0'"},
     {"no frames", "zvrotate -s 4x2 -l i420 -a 0 --frames 0 in.yuv out.nv21",
@@ -188,7 +211,7 @@ const BadCase kBadCases[] = {
      "out.nv21",
      "zvrotate: stdin ended after 2 frames: --skip 2 leaves none"},
     {"preview frame without a preview", "zvrotate -s 4x2 -l i420 -a 0 --preview-frame 1 in.yuv o",
-     "zvrotate: --preview-frame needs --preview"},
+     "zvrotate: --preview-frame needs --preview (see --help)\n"},
     {"preview frame past the file",
      "zvrotate -s 4x2 -l i420 -a 0 --preview p.png --preview-frame 1 in.yuv out.nv21",
      "zvrotate: --preview-frame 1: only 1 frame to write"},
@@ -247,6 +270,13 @@ const BadCase kBadCases[] = {
     // The preview is a PNG, whatever the name: a suffix that says otherwise
     // is refused before anything is read (a name without one, a device or
     // a descriptor, is written as the PNG it is).
+    // '-' is stdout only for INPUT and OUTPUT: a PNG there would mix with
+    // the frames or surprise a pipe.
+    {"preview to stdout", "zvrotate -s 4x2 -l i420 -a 90 --preview - in.yuv out.nv21",
+     "zvrotate: --preview needs a file name ('-' is none here; for stdout: --preview "
+     "/dev/stdout)\n"},
+    {"empty preview name", "zvrotate -s 4x2 -l i420 -a 90 --preview '' in.yuv out.nv21",
+     "zvrotate: --preview needs a file name\n"},
     {"preview not named as a PNG", "zvrotate -s 4x2 -l i420 -a 90 --preview p.jpg in.yuv out.nv21",
      "zvrotate: --preview 'p.jpg' does not end in .png"},
     {"preview named as a PNG's backup",
@@ -302,7 +332,8 @@ const BadCase kBadCases[] = {
     {"sample with an operand", "zvrotate -s 4x2 --generate-sample s.yuv in.yuv",
      "zvrotate: --generate-sample takes no angle, preview, output format, frame choice, INPUT or "
      "OUTPUT"},
-    {"sample without a size", "zvrotate --generate-sample s.yuv", "zvrotate: missing --size WxH"},
+    {"sample without a size", "zvrotate --generate-sample s.yuv",
+     "zvrotate: missing --size WxH (see --help)\n"},
     {"sample without a size, with an angle", "zvrotate -l nv12 -a 90 --generate-sample s.yuv",
      "zvrotate: missing --size WxH"},
     {"layout checked before the input is opened",
@@ -353,6 +384,15 @@ const BadCase kBadCases[] = {
      "zvrotate: Y4M frame size 40000x40000 is too large (a frame must stay below 2^31 "
      "bytes)",
      "printf 'YUV4MPEG2 W40000 H40000\\nFRAME\\n123' > huge.y4m"},
+    // The header's frame at the limit is taken (the file then holds too
+    // little of it); one byte more is refused before anything is measured.
+    {"y4m frame of exactly 2^31 - 1 bytes", "zvrotate -a 90 limit.y4m o",
+     "zvrotate: limit.y4m: 9 bytes are not a whole number of 2147483653-byte frames (9 bytes "
+     "left over after 0 frames)\n",
+     "printf 'YUV4MPEG2 W1 H1073741823\\nFRAME\\n123' > limit.y4m"},
+    {"y4m frame of 2^31 bytes", "zvrotate -a 90 limit.y4m o",
+     "zvrotate: Y4M frame size 1x1073741824 is too large (a frame must stay below 2^31 bytes)\n",
+     "printf 'YUV4MPEG2 W1 H1073741824\\nFRAME\\n123' > limit.y4m"},
     {"y4m width past 32 bits", "zvrotate -a 90 in.y4m o",
      "zvrotate: in.y4m: Y4M frame size is too large",
      "printf 'YUV4MPEG2 W2147483648 H2\\nFRAME\\n' > in.y4m"},

@@ -3,45 +3,20 @@
 // odd ones (cut at 0 and 90 degrees only), against the whole turned frames.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "tools/zvrotate/format_oracle.h"
 #include "tools/zvrotate/tool_runner.h"
 #include "tools/zvrotate/zvrotate_fixture.h"
 #include "zvrotate/frame_layout.h"
 #include "zvrotate/nv21_rotation.h"
+#include "zvrotate/output_format.h"
 
 namespace {
 
 using namespace zvtest;
-
-// The turned frames of `w` x `h` in each output format, as zvrotate writes
-// them after -o.
-struct Format {
-  const char *option;
-  std::vector<uint8_t> (*from)(const std::vector<uint8_t> &nv21, int w, int h);
-};
-const Format kFormats[] = {
-    {"nv21", [](const std::vector<uint8_t> &nv21, int, int) { return nv21; }},
-    {"nv12",
-     [](const std::vector<uint8_t> &nv21, int w, int h) { return FromNv21(nv21, w, h, false); }},
-    {"i420",
-     [](const std::vector<uint8_t> &nv21, int w, int h) { return FromNv21(nv21, w, h, true); }},
-    {"y4m",
-     [](const std::vector<uint8_t> &nv21, int w, int h) {
-       const std::vector<uint8_t> i420 = FromNv21(nv21, w, h, true);
-       const std::string header = "YUV4MPEG2 W" + std::to_string(w) + " H" + std::to_string(h) +
-                                  " F25:1 Ip A0:0 C420jpeg\n";
-       std::vector<uint8_t> bytes(header.begin(), header.end());
-       const size_t frame = i420.size() / 2;
-       for (size_t at = 0; at < i420.size(); at += frame) {
-         const std::string mark = "FRAME\n";
-         bytes.insert(bytes.end(), mark.begin(), mark.end());
-         bytes.insert(bytes.end(), i420.begin() + at, i420.begin() + at + frame);
-       }
-       return bytes;
-     }},
-};
 
 TEST(ZvrotateBands, FramesOfSeveralBandsTurnWholeInEveryLayoutAndFormat) {
   // A little over three bands a frame, at every angle.
@@ -64,15 +39,29 @@ TEST(ZvrotateBands, FramesOfSeveralBandsTurnWholeInEveryLayoutAndFormat) {
       for (const Layout &l : layouts) {
         ScratchDir dir;
         dir.Write("in.yuv", Pack(frames, l));
-        // Every format from I420, NV21 from every layout.
-        for (const Format &f : kFormats) {
-          if (l.name != "i420" && std::string(f.option) != "nv21") continue;
+        // Every row of the format table from I420, NV21 (the first) from
+        // every layout.
+        for (size_t i = 0; i < zvrotate::kOutputFormatCount; ++i) {
+          const zvrotate::OutputFormat &f = zvrotate::kOutputFormats[i];
+          if (l.name != "i420" && i != 0) continue;
           SCOPED_TRACE(l.name + ", " + std::to_string(w) + "x" + std::to_string(h) + ", " +
-                       std::to_string(angle) + " degrees, " + f.option);
+                       std::to_string(angle) + " degrees, " + f.name);
           const RunResult r = dir.Run("zvrotate " + SizeArg(w, h) + " " + l.options + " -a " +
-                                      std::to_string(angle) + " -o " + f.option + " in.yuv out");
+                                      std::to_string(angle) + " -o " + f.name + " in.yuv out");
           ASSERT_EQ(r.status, 0) << r.err;
-          EXPECT_EQ(dir.Read("out"), f.from(nv21, ow, oh));
+          const std::vector<uint8_t> got = dir.Read("out");
+          EXPECT_TRUE(AfterStreamHeader(f, got) == ExpectedFrames(f, nv21, ow, oh));
+          // A stream header is written once, before the bands, as the row's
+          // function has it for a raw input.
+          if (f.streamHeader != nullptr) {
+            zvrotate::StreamFacts facts;
+            facts.width = ow;
+            facts.height = oh;
+            facts.angle = angle;
+            const std::string header = f.streamHeader(facts);
+            EXPECT_EQ(std::string(got.begin(), got.begin() + std::min(got.size(), header.size())),
+                      header);
+          }
         }
       }
     }

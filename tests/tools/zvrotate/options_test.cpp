@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "common/rotation_levels.h"
 #include "tools/zvrotate/tool_runner.h"
 #include "tools/zvrotate/zvrotate_fixture.h"
 
@@ -82,6 +84,53 @@ TEST(ZvrotateOptions, TakesStridesAtTheLimitsOf32Bits) {
       "--v 2,1,-2147483648 -a 90 in.yuv out.nv21");
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(dir.Read("out.nv21"), ExpectedNv21(frames, 90));
+}
+
+TEST(ZvrotateOptions, AZvutilsIsaThatNamesNoLevelIsToldAndTheRunGoesOn) {
+  // Every level of the build is taken without a word, as are an unset and
+  // an empty cap; anything else is one line before the run, whose frames
+  // are the same.
+  const std::vector<std::string> levels = zvtool::RotationLevels();
+  ASSERT_FALSE(levels.empty());
+  EXPECT_EQ(levels.front(), "c");
+  struct Case {
+    const char *how;  // a shell command that leaves ZVUTILS_ISA as the case has it
+    std::string value;
+    bool told;
+  };
+  std::vector<Case> cases = {{"unset ZVUTILS_ISA", "", false}, {"export ZVUTILS_ISA=", "", false}};
+  for (const std::string &level : levels) cases.push_back({"export ZVUTILS_ISA=", level, false});
+  // Names of no level here: another family's, a level's in capitals, with
+  // a blank, two of them.
+  for (const char *other : {"neon", "sse2", "avx9", "C", "c ", "avx2,sse2"}) {
+    if (std::find(levels.begin(), levels.end(), other) == levels.end()) {
+      cases.push_back({"export ZVUTILS_ISA=", other, true});
+    }
+  }
+  ScratchDir dir;
+  const std::vector<Picture> frames = {RandomPicture(5, 3, 81)};
+  dir.Write("in.yuv", Pack(frames, Named("i420", 5, 3)));
+  for (const Case &c : cases) {
+    SCOPED_TRACE(std::string(c.how) + "'" + c.value + "'");
+    const std::string value = c.how[0] == 'u' ? "" : "'" + c.value + "'";
+    const RunResult r =
+        dir.Run(std::string(c.how) + value + "; zvrotate -s 5x3 -l i420 -a 90 in.yuv out.nv21");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(dir.Read("out.nv21"), ExpectedNv21(frames, 90));
+    if (!c.told) {
+      ExpectSummary(r, 1);
+      continue;
+    }
+    const size_t eol = r.err.find('\n');
+    const std::string first = r.err.substr(0, eol + 1);
+    EXPECT_EQ(first, "zvrotate: " + zvtool::IsaWarning(c.value.c_str()) + "\n");
+    EXPECT_EQ(first.find("zvrotate: ZVUTILS_ISA=" + c.value + " names no rotation level ("), 0u)
+        << first;
+    for (const std::string &level : levels) {
+      EXPECT_NE(first.find(level), std::string::npos) << level << " unnamed: " << first;
+    }
+    ExpectSummary({r.status, r.out, r.err.substr(eol + 1)}, 1);
+  }
 }
 
 }  // namespace

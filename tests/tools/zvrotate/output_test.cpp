@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/zvrotate/format_oracle.h"
 #include "tools/zvrotate/tool_runner.h"
 #include "tools/zvrotate/zvrotate_fixture.h"
 #include "zvrotate/conversion.h"
@@ -78,49 +79,49 @@ TEST(ZvrotateOutput, WritesEachOutputFormat) {
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(dir.Read("out"), c.want);
   }
-  // Every format in the tool's table has its case here.
+  // Every row of the table, a row added later too, against what its
+  // columns say, beside the independent references above.
   for (size_t i = 0; i < zvrotate::kOutputFormatCount; ++i) {
-    const std::string name = zvrotate::kOutputFormats[i].name;
-    EXPECT_TRUE(std::any_of(std::begin(kCases), std::end(kCases), [&](const auto &c) {
-      return strstr(c.option, name.c_str());
-    })) << name;
+    const zvrotate::OutputFormat &format = zvrotate::kOutputFormats[i];
+    SCOPED_TRACE(format.name);
+    const RunResult r =
+        dir.Run(std::string("zvrotate -s 5x3 -l i420 -a 90 -o ") + format.name + " in.yuv out");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(AfterStreamHeader(format, dir.Read("out")), ExpectedFrames(format, nv21, 3, 5));
   }
-}
-
-// What a format's columns say its chroma is, from NV21's Cr/Cb pairs.
-std::vector<uint8_t> ExpectedChroma(const zvrotate::OutputFormat &f, const uint8_t *vu,
-                                    size_t pairs) {
-  std::vector<uint8_t> cb(pairs), cr(pairs), want;
-  for (size_t i = 0; i < pairs; ++i) cr[i] = vu[2 * i], cb[i] = vu[2 * i + 1];
-  const std::vector<uint8_t> &first = f.cbFirst ? cb : cr;
-  const std::vector<uint8_t> &second = f.cbFirst ? cr : cb;
-  if (f.chroma == zvrotate::ChromaLayout::kPlanes) {
-    want = first;
-    want.insert(want.end(), second.begin(), second.end());
-  } else {
-    for (size_t i = 0; i < pairs; ++i) want.push_back(first[i]), want.push_back(second[i]);
-  }
-  return want;
 }
 
 // The writers go in blocks with a tail: lengths on, below and around the
-// block edges, against what each row of the table says.
+// block edges, against what the columns say. Every row of the table, and
+// every pair of values its two chroma columns can take, so that a row
+// added later (a Cr-first planar one, say) is checked before it exists.
 TEST(ZvrotateOutput, ChromaWritersMatchTheirFormatAtEveryLength) {
-  for (size_t pairs : {0, 1, 31, 32, 33, 63, 64, 65, 100, 2145}) {
+  std::vector<zvrotate::OutputFormat> rows(zvrotate::kOutputFormats,
+                                           zvrotate::kOutputFormats + zvrotate::kOutputFormatCount);
+  for (zvrotate::ChromaLayout chroma :
+       {zvrotate::ChromaLayout::kPairs, zvrotate::ChromaLayout::kPlanes}) {
+    for (bool cbFirst : {false, true}) {
+      rows.push_back({chroma == zvrotate::ChromaLayout::kPairs ? "pairs, columns only"
+                                                               : "planes, columns only",
+                      "", chroma, cbFirst, nullptr, nullptr});
+    }
+  }
+  for (size_t pairs : {0, 1, 2, 31, 32, 33, 63, 64, 65, 100, 2145}) {
     std::vector<uint8_t> vu(2 * pairs);
     for (size_t i = 0; i < vu.size(); ++i) vu[i] = static_cast<uint8_t>(i * 7 + i / 256);
-    for (size_t f = 0; f < zvrotate::kOutputFormatCount; ++f) {
-      const zvrotate::OutputFormat &format = zvrotate::kOutputFormats[f];
-      SCOPED_TRACE(std::string(format.name) + ", " + std::to_string(pairs) + " pairs");
+    for (const zvrotate::OutputFormat &format : rows) {
+      SCOPED_TRACE(std::string(format.name) + (format.cbFirst ? ", Cb first, " : ", Cr first, ") +
+                   std::to_string(pairs) + " pairs");
       std::vector<uint8_t> got(2 * pairs + 1, 0xEE);
       zvrotate::ChromaFromNv21(format, vu.data(), pairs, got.data());
       EXPECT_EQ(std::vector<uint8_t>(got.begin(), got.end() - 1),
                 ExpectedChroma(format, vu.data(), pairs));
       EXPECT_EQ(got.back(), 0xEE) << "wrote past its 2 * pairs bytes";
-      // NV21's own order is written from the frame itself.
-      const uint8_t pair[2] = {0, 7};  // Cr 0, Cb 7
-      const bool asNv21 = ExpectedChroma(format, pair, 1) == std::vector<uint8_t>({0, 7});
-      EXPECT_EQ(zvrotate::RewritesChroma(format), !asNv21) << "the first pair is Cr 0, Cb 7";
+      // NV21's own order is written from the frame itself. Two pairs: with
+      // one, Cr-first planes hold the same two bytes as NV21's pair.
+      const uint8_t twoPairs[4] = {0, 7, 1, 8};  // Cr 0, Cb 7; Cr 1, Cb 8
+      const bool asNv21 = ExpectedChroma(format, twoPairs, 2) == std::vector<uint8_t>({0, 7, 1, 8});
+      EXPECT_EQ(zvrotate::RewritesChroma(format), !asNv21);
     }
   }
 }
@@ -135,33 +136,14 @@ TEST(ZvrotateOutput, EveryFormatOfTheTableHoldsLargeFrames) {
     const std::vector<Picture> frames = {RandomPicture(w, h, 61), RandomPicture(w, h, 62)};
     dir.Write("in.yuv", Pack(frames, Named("i420", w, h)));
     const std::vector<uint8_t> nv21 = ExpectedNv21(frames, 90);
-    const size_t luma = static_cast<size_t>(w) * h, frameBytes = nv21.size() / 2;
     for (size_t f = 0; f < zvrotate::kOutputFormatCount; ++f) {
       const zvrotate::OutputFormat &format = zvrotate::kOutputFormats[f];
       SCOPED_TRACE(std::string(format.name) + ", " + std::to_string(w) + "x" + std::to_string(h));
       const RunResult r = dir.Run(std::string("zvrotate ") + SizeArg(w, h) + " -l i420 -a 90 -o " +
                                   format.name + " in.yuv out");
       ASSERT_EQ(r.status, 0) << r.err;
-      std::vector<uint8_t> got = dir.Read("out");
-      // The stream's header is its first line; the table's own function
-      // writes it, and its content is the Y4M tests' business.
-      if (format.streamHeader != nullptr) {
-        const auto eol = std::find(got.begin(), got.end(), '\n');
-        ASSERT_NE(eol, got.end());
-        got.erase(got.begin(), eol + 1);
-      }
-      std::vector<uint8_t> want;
-      for (size_t i = 0; i < 2; ++i) {
-        const uint8_t *frame = nv21.data() + i * frameBytes;
-        if (format.frameHeader != nullptr) {
-          want.insert(want.end(), format.frameHeader,
-                      format.frameHeader + strlen(format.frameHeader));
-        }
-        want.insert(want.end(), frame, frame + luma);
-        const std::vector<uint8_t> chroma =
-            ExpectedChroma(format, frame + luma, (frameBytes - luma) / 2);
-        want.insert(want.end(), chroma.begin(), chroma.end());
-      }
+      const std::vector<uint8_t> got = AfterStreamHeader(format, dir.Read("out"));
+      const std::vector<uint8_t> want = ExpectedFrames(format, nv21, h, w);
       EXPECT_TRUE(got == want) << got.size() << " bytes, not the " << want.size() << " expected";
     }
   }
@@ -202,6 +184,8 @@ TEST(ZvrotateOutput, ReadsY4mAndKeepsItsRateAndTurnsItsAspect) {
   // Y4M out keeps the input's frame rate and, turned a quarter, swaps its
   // pixel aspect; a turn keeps the siting tag only at 0 degrees. An unknown
   // rate is --frame-rate's or 25, an absent chroma tag the format's default.
+  // The samples' range (XCOLORRANGE, FULL or LIMITED) holds at any angle;
+  // every other X parameter is the input's own.
   const struct {
     const char *input;
     const char *options;
@@ -218,6 +202,12 @@ TEST(ZvrotateOutput, ReadsY4mAndKeepsItsRateAndTurnsItsAspect) {
       {" F0:0 A4:3 C420paldv", "-a 0 -o y4m", "YUV4MPEG2 W5 H3 F25:1 Ip A4:3 C420paldv\n"},
       {" F0:0", "-a 0 -o y4m -r 30000:1001", "YUV4MPEG2 W5 H3 F30000:1001 Ip A0:0 C420jpeg\n"},
       {" F50:1 Ip", "-a 0 -o y4m", "YUV4MPEG2 W5 H3 F50:1 Ip A0:0 C420jpeg\n"},
+      {" F25:1 Ip A0:0 C420jpeg XYSCSS=420JPEG XCOLORRANGE=FULL", "-a 90 -o y4m",
+       "YUV4MPEG2 W3 H5 F25:1 Ip A0:0 C420jpeg XCOLORRANGE=FULL\n"},
+      {" XCOLORRANGE=LIMITED F25:1 C420mpeg2", "-a 0 -o y4m",
+       "YUV4MPEG2 W5 H3 F25:1 Ip A0:0 C420mpeg2 XCOLORRANGE=LIMITED\n"},
+      {" F25:1 XCOLORRANGE=full Xcomment", "-a 180 -o y4m",
+       "YUV4MPEG2 W5 H3 F25:1 Ip A0:0 C420jpeg\n"},
   };
   for (const auto &c : kHeaders) {
     SCOPED_TRACE(std::string(c.input) + ", " + c.options);

@@ -9,6 +9,9 @@
 
 #include "tools/zvrotate/tool_runner.h"
 #include "tools/zvrotate/zvrotate_fixture.h"
+#include "zvrotate/frame_layout.h"
+#include "zvrotate/nv21_rotation.h"
+#include "zvrotate/png_preview.h"
 
 namespace {
 
@@ -177,6 +180,129 @@ TEST(ZvrotateSample, PreviewClampsColoursOutsideTheRgbCube) {
       EXPECT_EQ(rgb[3 * px + 1], c.rgb.g);
       EXPECT_EQ(rgb[3 * px + 2], c.rgb.b);
     }
+  }
+}
+
+// ---- The preview as a file: which frame, every name, every byte ----------
+
+// PNG's chunk checksum (ISO 3309 CRC-32, as the format defines it), bit by
+// bit: independent of the encoder's own.
+uint32_t Crc32(const uint8_t *data, size_t size) {
+  uint32_t crc = 0xFFFFFFFFu;
+  for (size_t i = 0; i < size; ++i) {
+    crc ^= data[i];
+    for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+  }
+  return crc ^ 0xFFFFFFFFu;
+}
+
+uint32_t Be32(const uint8_t *p) {
+  return uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | p[3];
+}
+
+// The signature, then chunks whose lengths and checksums hold, IHDR first
+// and IEND last, with nothing after it: a reader that stops at the image
+// data would not see a cut end.
+void ExpectWholePng(const std::vector<uint8_t> &png) {
+  static const uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  ASSERT_GE(png.size(), sizeof kSignature);
+  ASSERT_EQ(memcmp(png.data(), kSignature, sizeof kSignature), 0);
+  std::vector<std::string> types;
+  size_t at = sizeof kSignature;
+  while (at < png.size()) {
+    ASSERT_LE(at + 12, png.size()) << "a chunk cut short at byte " << at;
+    const uint32_t length = Be32(&png[at]);
+    ASSERT_LE(at + 12 + length, png.size()) << "a chunk cut short at byte " << at;
+    types.emplace_back(png.begin() + at + 4, png.begin() + at + 8);
+    EXPECT_EQ(Be32(&png[at + 8 + length]), Crc32(&png[at + 4], 4 + length))
+        << types.back() << " at byte " << at;
+    at += 12 + length;
+  }
+  ASSERT_GE(types.size(), 3u);
+  EXPECT_EQ(types.front(), "IHDR");
+  EXPECT_EQ(types.back(), "IEND");
+}
+
+TEST(ZvrotateSample, PreviewIsAWholePngAtEverySize) {
+  const int sizes[][2] = {{1, 1}, {8, 6}, {33, 17}, {640, 480}};
+  ScratchDir dir;
+  for (const auto &s : sizes) {
+    SCOPED_TRACE(SizeArg(s[0], s[1]));
+    ASSERT_EQ(dir.Run("zvrotate " + SizeArg(s[0], s[1]) + " --generate-sample s.yuv").status, 0);
+    ASSERT_EQ(
+        dir.Run("zvrotate " + SizeArg(s[0], s[1]) + " -l i420 -a 90 --preview p.png s.yuv o.nv21")
+            .status,
+        0);
+    ExpectWholePng(dir.Read("p.png"));
+  }
+}
+
+TEST(ZvrotateSample, PreviewShowsTheFrameItIsToldTo) {
+  // Three 2x2 NV21 frames of one grey each: black, white, mid grey.
+  const uint8_t kLuma[3] = {16, 235, 128};
+  const int kGrey[3] = {0, 255, 130};
+  std::vector<uint8_t> frames;
+  for (uint8_t y : kLuma) frames.insert(frames.end(), {y, y, y, y, 128, 128});
+  const struct {
+    const char *option;
+    int frame;
+  } kCases[] = {
+      {"", 0}, {"--preview-frame 0", 0}, {"--preview-frame=1", 1}, {"--preview-frame 2", 2}};
+  ScratchDir dir;
+  dir.Write("in.nv21", frames);
+  for (const auto &c : kCases) {
+    SCOPED_TRACE(c.option);
+    const RunResult r = dir.Run(std::string("zvrotate -s 2x2 -l nv21 -a 0 --preview p.png ") +
+                                c.option + " in.nv21 o.nv21");
+    ASSERT_EQ(r.status, 0) << r.err;
+    int w = 0, h = 0;
+    std::vector<uint8_t> rgb;
+    ASSERT_TRUE(ReadPng(dir.File("p.png"), &w, &h, &rgb));
+    EXPECT_EQ(rgb, std::vector<uint8_t>(12, static_cast<uint8_t>(kGrey[c.frame])));
+    EXPECT_EQ(dir.Read("o.nv21"), frames);
+  }
+}
+
+TEST(ZvrotateSample, PreviewOfAFrameWrittenInBandsIsTheWholeTurnedFrame) {
+  // A file output takes frames this large a band at a time; the previewed
+  // one is turned whole, for the preview, whichever it is.
+  const int w = 1920, h = 1080;
+  zvrotate::FrameLayout shape;
+  shape.width = w;
+  shape.height = h;
+  ASSERT_GT(zvrotate::BandRows(shape, 90), 0) << "not written in bands";
+  const std::vector<Picture> frames = {RandomPicture(w, h, 51), RandomPicture(w, h, 52)};
+  const std::vector<uint8_t> nv21 = ExpectedNv21(frames, 90);
+  const size_t frameBytes = nv21.size() / 2;
+  ScratchDir dir;
+  dir.Write("in.yuv", Pack(frames, Named("i420", w, h)));
+  for (int frame : {0, 1}) {
+    SCOPED_TRACE("--preview-frame " + std::to_string(frame));
+    const RunResult r = dir.Run("zvrotate " + SizeArg(w, h) + " -l i420 -a 90 --preview-frame " +
+                                std::to_string(frame) + " --preview p.png in.yuv out.nv21");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(dir.Read("out.nv21") == nv21);
+    ExpectWholePng(dir.Read("p.png"));
+    int pw = 0, ph = 0;
+    std::vector<uint8_t> rgb;
+    ASSERT_TRUE(ReadPng(dir.File("p.png"), &pw, &ph, &rgb));
+    EXPECT_EQ(pw, h);
+    EXPECT_EQ(ph, w);
+    EXPECT_TRUE(rgb == zvrotate::Nv21ToRgb(nv21.data() + frame * frameBytes, h, w));
+  }
+}
+
+TEST(ZvrotateSample, APreviewNamedWithoutAnotherSuffixIsWrittenAsAPng) {
+  // Only a suffix of the last component names a format: a hidden name's
+  // leading dot, a dot in a folder's name and a suffix in capitals do not.
+  ScratchDir dir;
+  ASSERT_EQ(dir.Run("zvrotate -s 8x6 --generate-sample s.yuv && mkdir shots.d").status, 0);
+  for (const char *name : {".preview", "shots.d/p", "p", "P.PnG", ".p.png", "shots.d/.p"}) {
+    SCOPED_TRACE(name);
+    const RunResult r =
+        dir.Run(std::string("zvrotate -s 8x6 -l i420 -a 90 --preview ") + name + " s.yuv o.nv21");
+    ASSERT_EQ(r.status, 0) << r.err;
+    ExpectWholePng(dir.Read(name));
   }
 }
 
