@@ -17,6 +17,8 @@ foreach(option IN LISTS options)
   endif()
 endforeach()
 list(LENGTH options count)
-if(missing OR count LESS 5)
+# Every tool has --help and --version and at least one option of its own:
+# fewer means --help was not read.
+if(missing OR count LESS 3)
   message(FATAL_ERROR "${MAN} lacks ${missing} (of ${count} options in --help)")
 endif()

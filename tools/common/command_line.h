@@ -1,4 +1,4 @@
-// How both tools read their command lines, so that they read them alike.
+// How the tools read their command lines, so that they read them alike.
 //
 // Options are scanned by getopt_long: a value is the next word, follows '='
 // (--size=640x480) or is attached to a short option (-s640x480); a long
