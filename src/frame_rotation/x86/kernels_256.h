@@ -236,7 +236,7 @@ void TransposePairsAs(uint8_t *dst, ptrdiff_t ds, const uint8_t *src, ptrdiff_t 
   const W order = SwapPairBytes();
   WalkTiles<16, 8>(rows, cols, kBlockBytes / 2, [=](ptrdiff_t i, ptrdiff_t j) ZV_INLINE_LAMBDA {
     const uint8_t *s = src + i * ss + 2 * j;
-    FetchAhead<16>(s, ss, i, j, rows, cols, kBlockBytes / 2, 2);
+    FetchAhead<16, 8>(s, ss, i, j, rows, cols, kBlockBytes / 2, 2);
     PairTile16x8(dst + j * ds + 2 * i, ds, [=](ptrdiff_t k) ZV_INLINE_LAMBDA {
       const W v = LoadTwo(s + k * ss, s + (k + 8) * ss);
       return kSwap ? _mm256_shuffle_epi8(v, order) : v;
@@ -249,13 +249,13 @@ struct Avx2 : Vec128Kernels {
                              ptrdiff_t rows, ptrdiff_t cols) {
     if (rows >= 32) {
       WalkTiles<32, 16>(rows, cols, kBlockBytes, [=](ptrdiff_t i, ptrdiff_t j) ZV_INLINE_LAMBDA {
-        FetchAhead<32>(src + i * ss + j, ss, i, j, rows, cols, kBlockBytes, 1);
+        FetchAhead<32, 16>(src + i * ss + j, ss, i, j, rows, cols, kBlockBytes, 1);
         Tile32x16(dst + j * ds + i, ds, src + i * ss + j, ss);
       });
       return;
     }
     WalkTiles<16, 16>(rows, cols, kBlockBytes, [=](ptrdiff_t i, ptrdiff_t j) ZV_INLINE_LAMBDA {
-      FetchAhead<16>(src + i * ss + j, ss, i, j, rows, cols, kBlockBytes, 1);
+      FetchAhead<16, 16>(src + i * ss + j, ss, i, j, rows, cols, kBlockBytes, 1);
       Tile16x16(dst + j * ds + i, ds, src + i * ss + j, ss);
     });
   }
@@ -278,8 +278,8 @@ struct Avx2 : Vec128Kernels {
     }
     WalkTiles<16, 16>(rows, cols, kBlockBytes / 2, [=](ptrdiff_t i, ptrdiff_t j) ZV_INLINE_LAMBDA {
       const uint8_t *v = cr + i * crs + j, *u = cb + i * cbs + j;
-      FetchAhead<16>(v, crs, i, j, rows, cols, kBlockBytes / 2, 1);
-      FetchAhead<16>(u, cbs, i, j, rows, cols, kBlockBytes / 2, 1);
+      FetchAhead<16, 16>(v, crs, i, j, rows, cols, kBlockBytes / 2, 1);
+      FetchAhead<16, 16>(u, cbs, i, j, rows, cols, kBlockBytes / 2, 1);
       PlanarTile16x16(dst + j * ds + 2 * i, ds, v, crs, u, cbs);
     });
   }

@@ -145,7 +145,7 @@ struct Avx512 : Avx2 {
       return;
     }
     WalkTiles<64, 16>(rows, cols, kBlockBytes, [=](ptrdiff_t i, ptrdiff_t j) ZV_INLINE_LAMBDA {
-      FetchAhead<64>(src + i * ss + j, ss, i, j, rows, cols, kBlockBytes, 1);
+      FetchAhead<64, 16>(src + i * ss + j, ss, i, j, rows, cols, kBlockBytes, 1);
       Tile64x16(dst + j * ds + i, ds, src + i * ss + j, ss);
     });
   }
@@ -168,8 +168,8 @@ struct Avx512 : Avx2 {
     }
     WalkTiles<32, 16>(rows, cols, kBlockBytes / 2, [=](ptrdiff_t i, ptrdiff_t j) ZV_INLINE_LAMBDA {
       const uint8_t *v = cr + i * crs + j, *u = cb + i * cbs + j;
-      FetchAhead<32>(v, crs, i, j, rows, cols, kBlockBytes / 2, 1);
-      FetchAhead<32>(u, cbs, i, j, rows, cols, kBlockBytes / 2, 1);
+      FetchAhead<32, 16>(v, crs, i, j, rows, cols, kBlockBytes / 2, 1);
+      FetchAhead<32, 16>(u, cbs, i, j, rows, cols, kBlockBytes / 2, 1);
       PlanarTile32x16(dst + j * ds + 2 * i, ds, v, crs, u, cbs);
     });
   }
@@ -187,7 +187,7 @@ struct Avx512 : Avx2 {
     const Z order = SwapPairBytes512();
     WalkTiles<32, 8>(rows, cols, kBlockBytes / 2, [=](ptrdiff_t i, ptrdiff_t j) ZV_INLINE_LAMBDA {
       const uint8_t *s = src + i * ss + 2 * j;
-      FetchAhead<32>(s, ss, i, j, rows, cols, kBlockBytes / 2, 2);
+      FetchAhead<32, 8>(s, ss, i, j, rows, cols, kBlockBytes / 2, 2);
       PairTile32x8(dst + j * ds + 2 * i, ds, [=](ptrdiff_t k) ZV_INLINE_LAMBDA {
         const Z v = LoadQuarters(s + k * ss, 8 * ss);
         return kSwap ? _mm512_shuffle_epi8(v, order) : v;
