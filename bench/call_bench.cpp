@@ -6,6 +6,13 @@
 // turn, the order rotating from round to round.
 //
 //   call_bench [--sizes=16x16,32x32,...] [--cases=uv_nv12/0,...] [--reps=N] [--ms=T]
+//              [--pad=B]
+//
+// A small call's time depends on where its buffers fall against each
+// other (a load of the source waits on an earlier store to the destination
+// whose address matches it in its low 12 bits), and so on what the process
+// allocated before them: --pad=B allocates B bytes before each size's
+// buffers, so that a sweep of B shows the spread over placements.
 //
 // Prints, per case, each route's time a call (median over repetitions)
 // and ours / fastest peer and ours / fastest copy, median [min, max] over
@@ -44,6 +51,7 @@ int main(int argc, char **argv) {
   std::string cases;
   int reps = 7;
   double ms = 30;
+  size_t pad = 0;
   for (int k = 1; k < argc; ++k) {
     const char *a = argv[k];
     if (strncmp(a, "--sizes=", 8) == 0) {
@@ -61,18 +69,23 @@ int main(int argc, char **argv) {
       reps = atoi(a + 7);
     } else if (strncmp(a, "--ms=", 5) == 0) {
       ms = atof(a + 5);
+    } else if (strncmp(a, "--pad=", 6) == 0) {
+      pad = static_cast<size_t>(atol(a + 6));
     } else {
       fprintf(stderr, "call_bench: unknown option %s\n", a);
       return 2;
     }
   }
   fputs(bench::DescribeMachine().c_str(), stdout);
-  printf("# call_bench: warm, %d reps of %.0f ms, batches of calls interleaved\n", reps, ms);
+  printf("# call_bench: warm, %d reps of %.0f ms, batches of calls interleaved, pad %zu\n", reps,
+         ms, pad);
   printf(
       "| case | size | angle | ours ns | peer | peer ns | ours / peer | range | limit | "
       "ours / limit | range |\n|---|---|---|---|---|---|---|---|---|---|---|\n");
   bool mismatch = false;
+  std::vector<std::vector<uint8_t>> pads;
   for (const bench::Size &s : sizes) {
+    if (pad > 0) pads.emplace_back(pad, 0);
     Buffers b(s.w, s.h, 12345);
     for (const Case &c : bench::AllCases()) {
       const std::string name = c.group + "/" + std::to_string(c.angle);

@@ -12,7 +12,15 @@
 // its ratio to memcpy, and the summary the median, min and max of each
 // ratio over the repetitions. Every route's bytes are checked against the
 // reference first.
+// GCC 12 reports its own 512-bit intrinsics (see kernels_512.h).
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 #include <immintrin.h>
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -32,17 +40,31 @@ using Z = __m512i;
 
 // The minimal rebuild: 16 registers of four 16-byte quarters (rows k, k +
 // 16, k + 32, k + 48), four in-lane byte interleave stages, 16 stores.
+// kBroadcast: the four quarters loaded by broadcasts (a load each) and
+// joined by blends, which run on any vector pipe, not by lane inserts (a
+// load and a shuffle each). Merging three of them under a mask, in a chain,
+// measured 7-12% slower cold than the inserts.
+template <bool kBroadcast>
 __attribute__((always_inline)) inline void MiniTile(uint8_t *d, ptrdiff_t ds, const uint8_t *s,
                                                     ptrdiff_t ss) {
   Z r[16];
 #pragma GCC unroll 16
   for (int k = 0; k < 16; ++k) {
     const uint8_t *p = s + k * ss;
-    Z v = _mm512_castsi128_si512(_mm_loadu_si128(reinterpret_cast<const __m128i *>(p)));
-    v = _mm512_inserti32x4(v, _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 16 * ss)), 1);
-    v = _mm512_inserti32x4(v, _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 32 * ss)), 2);
-    r[k] =
-        _mm512_inserti32x4(v, _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 48 * ss)), 3);
+    auto q = [&](int l) { return _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + l * ss)); };
+    if (kBroadcast) {
+      // Four independent broadcasts, joined by a tree of two blends.
+      const Z lo = _mm512_mask_blend_epi32(0x00F0, _mm512_broadcast_i32x4(q(0)),
+                                           _mm512_broadcast_i32x4(q(16)));
+      const Z hi = _mm512_mask_blend_epi32(0xF000, _mm512_broadcast_i32x4(q(32)),
+                                           _mm512_broadcast_i32x4(q(48)));
+      r[k] = _mm512_mask_blend_epi64(0xF0, lo, hi);
+    } else {
+      Z v = _mm512_castsi128_si512(q(0));
+      v = _mm512_inserti32x4(v, q(16), 1);
+      v = _mm512_inserti32x4(v, q(32), 2);
+      r[k] = _mm512_inserti32x4(v, q(48), 3);
+    }
   }
 #pragma GCC unroll 4
   for (int stage = 0; stage < 4; ++stage) {
@@ -62,8 +84,8 @@ __attribute__((always_inline)) inline void MiniTile(uint8_t *d, ptrdiff_t ds, co
 // dst[j * ds + i] = src[i * ss + j], rows and cols at least 64; the last
 // tiles of each direction pulled back to end at the edge.
 // kSpread: each of a block's four tiles fetches 16 of the 64 rows ahead;
-// otherwise the first tile fetches all 64.
-template <bool kSpread>
+// otherwise the first tile fetches all 64. kBroadcast: MiniTile's.
+template <bool kSpread, bool kBroadcast = false>
 __attribute__((noinline)) void MiniTranspose(uint8_t *dst, ptrdiff_t ds, const uint8_t *src,
                                              ptrdiff_t ss, ptrdiff_t rows, ptrdiff_t cols) {
   for (ptrdiff_t i0 = 0; i0 < rows; i0 += 64) {
@@ -83,19 +105,19 @@ __attribute__((noinline)) void MiniTranspose(uint8_t *dst, ptrdiff_t ds, const u
           for (int k = k0; k < k1; ++k) __builtin_prefetch(next + k * ss);
         }
         const ptrdiff_t tj = t < cols - 16 ? t : cols - 16;
-        MiniTile(dst + tj * ds + i, ds, src + i * ss + tj, ss);
+        MiniTile<kBroadcast>(dst + tj * ds + i, ds, src + i * ss + tj, ss);
       }
     }
   }
 }
 
-template <bool kSpread>
+template <bool kSpread, bool kBroadcast = false>
 void Mini90(uint8_t *d, const uint8_t *s, int h, int w) {
-  MiniTranspose<kSpread>(d, h, s + ptrdiff_t{h - 1} * w, -ptrdiff_t{w}, h, w);
+  MiniTranspose<kSpread, kBroadcast>(d, h, s + ptrdiff_t{h - 1} * w, -ptrdiff_t{w}, h, w);
 }
-template <bool kSpread>
+template <bool kSpread, bool kBroadcast = false>
 void Mini270(uint8_t *d, const uint8_t *s, int h, int w) {
-  MiniTranspose<kSpread>(d + ptrdiff_t{w - 1} * h, -ptrdiff_t{h}, s, w, h, w);
+  MiniTranspose<kSpread, kBroadcast>(d + ptrdiff_t{w - 1} * h, -ptrdiff_t{h}, s, w, h, w);
 }
 
 __attribute__((noinline)) void Copy64(uint8_t *d, const uint8_t *s, size_t n) {
@@ -157,6 +179,8 @@ int main(int argc, char **argv) {
       {"mini270", Mini270<false>, false},
       {"spread90", Mini90<true>, false},
       {"spread270", Mini270<true>, false},
+      {"bcast90", Mini90<true, true>, false},
+      {"bcast270", Mini270<true, true>, false},
       {"memcpy",
        [](uint8_t *d, const uint8_t *s, int h, int w) { memcpy(d, s, size_t(h) * size_t(w)); },
        true},
