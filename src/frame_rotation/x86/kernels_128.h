@@ -13,8 +13,8 @@
 // vector that overlaps the previous one: it rewrites a few bytes with the
 // same values, which is cheaper than a scalar tail and never leaves the row.
 // An unaligned row starts with one such vector too, and the steps after it
-// start at the first aligned destination byte: stores that split cache
-// lines measured up to 20% slower on frames beyond the caches. Rows with
+// start at the first aligned destination byte: a store that splits two
+// cache lines costs two (docs/rotation-results.md). Rows with
 // gaps between them are copied by such a loop too (for rows of a few
 // kilobytes it beats a memcpy call a row); one block takes CopyBlock.
 // Tiles and row steps are forced inline so that strides and pointers stay
@@ -68,8 +68,8 @@ ZV_INLINE void WalkTiles(ptrdiff_t rows, ptrdiff_t cols, ptrdiff_t blockCols, Ti
 // (a quarter where a block row has four tiles). A block reads 64 rows, more
 // streams than the hardware prefetchers follow, so a transpose of a frame
 // larger than the caches otherwise waits on memory at every block; one
-// block ahead is less than the memory's latency (two measured 5-15% faster
-// on frames beyond the caches, four slower again). All of a block's fetches
+// block ahead is less than the memory's latency, two are faster on frames
+// beyond the caches and four slower again. All of a block's fetches
 // from its first tile queued more misses than the core holds, and the
 // tile's own loads waited behind them. Near the right edge the fetch wraps
 // to the first blocks of the next row of blocks, which were otherwise met
@@ -180,7 +180,7 @@ ZV_INLINE void Chunks(ptrdiff_t n, ptrdiff_t start, Step step) {
   }
   // Counted down, not compared with n: the loop is then two instructions
   // shorter, and its speed no longer depends on where it is placed (at some
-  // code addresses the compared form ran 1.5-1.8 times slower).
+  // code addresses the compared form ran far slower).
   for (ptrdiff_t left = (n - k) / (kUnroll * kStep); left > 0; --left, k += kUnroll * kStep) {
 #pragma GCC unroll 4
     for (int u = 0; u < kUnroll; ++u) step(k + u * kStep);
@@ -210,13 +210,13 @@ ZV_INLINE void ByteRows(uint8_t *dst, ptrdiff_t ds, const uint8_t *src, ptrdiff_
 }
 
 // One block of n bytes (rows with no gap between them). From 4 KiB rep
-// movsb: fast-string stores skip reading the destination lines, and it
-// measured 15-23% faster than glibc's memcpy above the 1 MiB where memcpy
-// leaves rep movsb on AMD processors, and level with it below (glibc
-// starts rep movsb near 2 KiB itself; at 2 KiB direct rep movsb was 20%
-// slower than memcpy's vector moves, at 4 KiB 5% faster). Its destination
-// is aligned to a cache line first (a 64-byte head copy), as memcpy does:
-// unaligned it is 3-8% slower. Below 4 KiB, memcpy.
+// movsb: fast-string stores skip reading the destination lines, and it is
+// faster than glibc's memcpy above the 1 MiB where memcpy leaves rep movsb
+// on AMD processors, and level with it below (glibc starts rep movsb near
+// 2 KiB itself; at 2 KiB direct rep movsb was slower than memcpy's vector
+// moves, at 4 KiB faster). Its destination is aligned to a cache line
+// first (a 64-byte head copy), as memcpy does: unaligned it is slower.
+// Below 4 KiB, memcpy. Figures: docs/rotation-results.md.
 constexpr size_t kFastStringMin = 4096;
 ZV_INLINE void CopyBlock(uint8_t *dst, const uint8_t *src, size_t n) {
   if (n < kFastStringMin) {
