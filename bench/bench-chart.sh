@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Draws the chart in docs/rotation.md of ours / peer ratios (x86 warm, x86 cold, NEON
+# Draws the chart in docs/rotation-results.md of ours / peer ratios (x86 warm, x86 cold, NEON
 # instructions) from the TSV files of bench/bench-x86.sh and
 # bench/bench-count.sh, and prints the worst cases as a markdown table.
 #   bench/bench-chart.sh [OUT.png] [TSV...]

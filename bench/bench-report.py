@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Ratio tables and the chart in docs/rotation.md of the rotation benchmark.
+"""Ratio tables and the chart in docs/rotation-results.md of the rotation benchmark.
 
   bench-report.py counts CASES LOG [--tsv OUT]
       Joins the id -> case table that `rotation_bench --count` prints with

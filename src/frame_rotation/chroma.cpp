@@ -37,15 +37,15 @@ void RotateUVPlane(const RotateFrameDesc *pDesc, int32_t mountAngle) {
   }
 }
 
-void RotateUVPlaneBy0Degrees(const RotateFrameDesc *pDesc) { zv::rot::Active().chroma[0](pDesc); }
+void RotateUVPlaneBy0Degrees(const RotateFrameDesc *pDesc) { zv::rot::Calls().chroma[0](pDesc); }
 
-void RotateUVPlaneBy90Degrees(const RotateFrameDesc *pDesc) { zv::rot::Active().chroma[1](pDesc); }
+void RotateUVPlaneBy90Degrees(const RotateFrameDesc *pDesc) { zv::rot::Calls().chroma[1](pDesc); }
 
 void RotateUVPlaneBy180Degrees(const RotateFrameDesc *pDesc) {
   ZV_TRACE(16, "RotateUVPlaneBy180Degrees width %d, height %d", pDesc->width, pDesc->height);
-  zv::rot::Active().chroma[2](pDesc);
+  zv::rot::Calls().chroma[2](pDesc);
 }
 
-void RotateUVPlaneBy270Degrees(const RotateFrameDesc *pDesc) { zv::rot::Active().chroma[3](pDesc); }
+void RotateUVPlaneBy270Degrees(const RotateFrameDesc *pDesc) { zv::rot::Calls().chroma[3](pDesc); }
 
 }  // extern "C"

@@ -79,8 +79,32 @@ const Table *TableFor(Level level, uint32_t features) {
   return e != nullptr && Runs(*e, features) ? e->table : nullptr;
 }
 
+namespace {
+
+// kTableChoose's entries: the active table chosen, then its entry called.
+template <int kAngle>
+void ChooseLuma(uint8_t *pDst, const uint8_t *pSrc, int32_t height, int32_t width,
+                int32_t rowStride, int32_t pixelStride) {
+  ChooseActive().luma[kAngle](pDst, pSrc, height, width, rowStride, pixelStride);
+}
+void ChooseLumaRows(uint8_t *pDst, const uint8_t *pSrc, int32_t height, int32_t width,
+                    int32_t rowStride) {
+  ChooseActive().lumaRows(pDst, pSrc, height, width, rowStride);
+}
+template <int kAngle>
+void ChooseChroma(const RotateFrameDesc *pDesc) {
+  ChooseActive().chroma[kAngle](pDesc);
+}
+
+}  // namespace
+
+const Table kTableChoose = {Level::kC,
+                            {ChooseLuma<0>, ChooseLuma<1>, ChooseLuma<2>, ChooseLuma<3>},
+                            ChooseLumaRows,
+                            {ChooseChroma<0>, ChooseChroma<1>, ChooseChroma<2>, ChooseChroma<3>}};
+
 // Racing first calls each select the same table.
-std::atomic<const Table *> g_activeTable{nullptr};
+std::atomic<const Table *> g_activeTable{&kTableChoose};
 
 const Table &ChooseActive() {
   const uint32_t features = ProcessorFeatures();

@@ -58,18 +58,23 @@ extern const Table kTableC;
 ZV_ROTATION_LEVELS(ZV_LEVEL_TABLE)
 #undef ZV_LEVEL_TABLE
 
-// The active table, once chosen; the pointer is all that racing first
-// calls share.
-extern std::atomic<const Table *> g_activeTable;
-// Chooses the active table on the first call.
+// Before the first call chooses, g_activeTable points at kTableChoose,
+// whose every entry chooses the active table and then calls that table's
+// entry; the pointer is all that racing first calls share. Hidden, so that
+// a call reads it directly rather than through the global offset table.
+extern const Table kTableChoose;
+extern std::atomic<const Table *> g_activeTable __attribute__((visibility("hidden")));
+// Chooses the active table from the processor and ZVUTILS_ISA.
 const Table &ChooseActive();
-// The table every exported rotation function calls through. Inline, so a
-// call is one load and one jump into its kernel: a small frame's chroma
-// costs a few nanoseconds, and an out-of-line choice would save registers
-// on every call.
+// The table the exported rotation functions call through: one load, then
+// the load of the entry and a jump into the kernel, with no test on the
+// way. A small frame's chroma costs a few nanoseconds, so an out-of-line
+// choice, or a test for a table not yet chosen, shows in every call.
+inline const Table &Calls() { return *g_activeTable.load(std::memory_order_acquire); }
+// The active table itself, chosen now if no call has chosen it yet.
 inline const Table &Active() {
   const Table *t = g_activeTable.load(std::memory_order_acquire);
-  return t != nullptr ? *t : ChooseActive();
+  return t != &kTableChoose ? *t : ChooseActive();
 }
 
 // Name as ZVUTILS_ISA spells it ("c", then the list's names).

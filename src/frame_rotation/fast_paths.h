@@ -47,8 +47,11 @@ namespace zv {
 namespace rot {
 namespace {
 
-// Chroma rows or columns of a luma size, rounded up, in 64 bits.
-inline ptrdiff_t Half(int32_t size) { return (ptrdiff_t{size} + 1) / 2; }
+// Chroma rows or columns of a luma size, rounded up, in 64 bits. A shift,
+// not a division: every caller tests the result against 1 or more, and
+// for sizes below 1 both are below 1, while the division's rounding
+// toward zero costs four more instructions in every call.
+inline ptrdiff_t Half(int32_t size) { return (ptrdiff_t{size} + 1) >> 1; }
 
 // Luma. Fast paths serve pixel stride 1 (every camera's luma); any other
 // pixel stride, and planes smaller than one tile, take the reference loops.
@@ -138,9 +141,9 @@ inline ChromaGeometry MeasureChroma(const RotateFrameDesc &d) {
 // True where the source rows and the destination rows of a 0 or 180 degree
 // turn follow each other with no gap (planar: both planes), so that the
 // plane can be walked as one row.
-inline bool AdjacentRows(const RotateFrameDesc &d, const ChromaLayout &l, const ChromaGeometry &g) {
+inline bool AdjacentRows(const RotateFrameDesc &d, ChromaKind kind, const ChromaGeometry &g) {
   if (g.ds != 2 * g.w2) return false;
-  if (l.kind == ChromaKind::kPlanar) return d.crRowStride == g.w2 && d.cbRowStride == g.w2;
+  if (kind == ChromaKind::kPlanar) return d.crRowStride == g.w2 && d.cbRowStride == g.w2;
   return d.crRowStride == g.ds;
 }
 
@@ -151,9 +154,9 @@ struct RowsOf0 {
   ptrdiff_t ds, rows, n;  // destination stride, rows, pairs a row
 };
 
-inline RowsOf0 MeasureRows0(const RotateFrameDesc &d, const ChromaLayout &l) {
+inline RowsOf0 MeasureRows0(const RotateFrameDesc &d, ChromaKind kind) {
   const ChromaGeometry g = MeasureChroma(d);
-  const bool adjacent = AdjacentRows(d, l, g);
+  const bool adjacent = AdjacentRows(d, kind, g);
   return {g.ds, adjacent ? 1 : g.h2, adjacent ? g.h2 * g.w2 : g.w2};
 }
 
@@ -161,10 +164,12 @@ inline RowsOf0 MeasureRows0(const RotateFrameDesc &d, const ChromaLayout &l) {
 // planar interleave, whose kernel takes eight arguments and more registers,
 // has a function of its own, reached by one jump: sharing one body with the
 // pair kernels, it made every call pay for its register and stack needs (a
-// 16x16 pair swap took a third longer).
+// 16x16 pair swap took a third longer). It takes the record alone: a
+// layout passed by reference had to be written to the stack, which gave
+// every call a stack frame and read the pair order back from memory.
 template <typename K>
-__attribute__((noinline)) void Planar0(const RotateFrameDesc &d, const ChromaLayout &l) {
-  const RowsOf0 r = MeasureRows0(d, l);
+__attribute__((noinline)) void Planar0(const RotateFrameDesc &d) {
+  const RowsOf0 r = MeasureRows0(d, ChromaKind::kPlanar);
   K::Interleave(d.pDstChroma, r.ds, d.pSrcCr, d.crRowStride, d.pSrcCb, d.cbRowStride, r.rows, r.n);
 }
 
@@ -177,10 +182,10 @@ void Chroma0(const RotateFrameDesc *pDesc) {
     return;
   }
   if (l.kind == ChromaKind::kPlanar) {
-    Planar0<K>(d, l);
+    Planar0<K>(d);
     return;
   }
-  const RowsOf0 r = MeasureRows0(d, l);
+  const RowsOf0 r = MeasureRows0(d, l.kind);
   if (l.swap) {
     K::SwapPairs(d.pDstChroma, r.ds, l.pairs, d.crRowStride, r.rows, r.n);
   } else {
@@ -201,7 +206,7 @@ void Chroma180(const RotateFrameDesc *pDesc) {
   // is read from its last row, the destination written forwards. Rows with
   // no gap between them make the whole plane one reversal, read from its
   // first byte.
-  const bool adjacent = AdjacentRows(d, l, g);
+  const bool adjacent = AdjacentRows(d, l.kind, g);
   const ptrdiff_t last = adjacent ? 0 : g.h2 - 1;
   const ptrdiff_t rows = adjacent ? 1 : g.h2, n = adjacent ? g.h2 * g.w2 : g.w2;
   if (l.kind == ChromaKind::kPlanar) {

@@ -78,11 +78,14 @@ uint64_t Seed() {
 }
 
 // Sizes up past several 16-wide tiles and 64-wide blocks: every tail length
-// of a tile, odd and even, and the block edges.
+// of a tile, odd and even, and the block edges; 203 and 230 make planes
+// larger than L1, which some levels' row kernels leave to another level's.
 std::vector<int32_t> Sizes() {
   std::vector<int32_t> s;
   for (int32_t k = 1; k <= 34; ++k) s.push_back(k);
-  for (int32_t k : {47, 48, 49, 63, 64, 65, 66, 79, 97, 128, 129, 131, 150}) s.push_back(k);
+  for (int32_t k : {47, 48, 49, 63, 64, 65, 66, 79, 97, 128, 129, 131, 150, 203, 230}) {
+    s.push_back(k);
+  }
   return s;
 }
 

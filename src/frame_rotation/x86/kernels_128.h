@@ -13,8 +13,8 @@
 // vector that overlaps the previous one: it rewrites a few bytes with the
 // same values, which is cheaper than a scalar tail and never leaves the row.
 // An unaligned row starts with one such vector too, and the steps after it
-// start at the first aligned destination byte: stores that split cache
-// lines measured up to 20% slower on frames beyond the caches. Rows with
+// start at the first aligned destination byte: a store that splits two
+// cache lines costs two (docs/rotation-results.md). Rows with
 // gaps between them are copied by such a loop too (for rows of a few
 // kilobytes it beats a memcpy call a row); one block takes CopyBlock.
 // Tiles and row steps are forced inline so that strides and pointers stay
@@ -63,30 +63,37 @@ ZV_INLINE void WalkTiles(ptrdiff_t rows, ptrdiff_t cols, ptrdiff_t blockCols, Ti
   }
 }
 
-// At the first tile of a block's column, the tile's source rows are fetched
-// kFetchBlocks blocks further right. A block reads 64 rows, more streams
-// than the hardware prefetchers follow, so a transpose of a frame larger
-// than the caches otherwise waits on memory at every block; one block ahead
-// is less than the memory's latency (two measured 5-15% faster on frames
-// beyond the caches, four slower again). Near the right edge the fetch
-// wraps to the first blocks of the next row of blocks, which were otherwise
-// met unfetched. Only addresses of samples are formed: nothing past the
-// last block. `s` is the tile's first source
-// byte, at row i and column j (elements of `bytes` bytes).
+// The source rows of a block two blocks further right are fetched by the
+// tiles of the block's first tile row, each tile its share of the rows
+// (a quarter where a block row has four tiles). A block reads 64 rows, more
+// streams than the hardware prefetchers follow, so a transpose of a frame
+// larger than the caches otherwise waits on memory at every block; one
+// block ahead is less than the memory's latency, two are faster on frames
+// beyond the caches and four slower again. All of a block's fetches
+// from its first tile queued more misses than the core holds, and the
+// tile's own loads waited behind them. Near the right edge the fetch wraps
+// to the first blocks of the next row of blocks, which were otherwise met
+// unfetched. Only addresses of samples are formed: nothing past the last
+// block. `s` is the tile's first source byte, at row i and column j
+// (elements of `bytes` bytes); a tile pulled back to the plane's edge
+// takes the share of the tile it replaces.
 constexpr ptrdiff_t kFetchBlocks = 2;
-template <ptrdiff_t kRows>
+template <ptrdiff_t kRows, ptrdiff_t kTileCols>
 ZV_INLINE void FetchAhead(const uint8_t *s, ptrdiff_t ss, ptrdiff_t i, ptrdiff_t j, ptrdiff_t rows,
                           ptrdiff_t cols, ptrdiff_t blockCols, ptrdiff_t bytes) {
   const ptrdiff_t ahead = kFetchBlocks * blockCols;
-  if (j % blockCols != 0) return;
+  const ptrdiff_t tiles = blockCols / kTileCols;  // tiles in a block row
+  const ptrdiff_t q = (j % blockCols + kTileCols - 1) / kTileCols;
+  if (q >= tiles) return;
   const uint8_t *next = s + ahead * bytes;
   if (j + ahead >= cols) {
     if (i + kBlockRows + kRows > rows) return;
     const ptrdiff_t c = j + ahead - cols < cols ? j + ahead - cols : j;
     next = s + kBlockRows * ss + (c - j) * bytes;
   }
-#pragma GCC unroll 32
-  for (ptrdiff_t k = 0; k < kRows; ++k) __builtin_prefetch(next + k * ss);
+  const ptrdiff_t first = q * kRows / tiles, end = (q + 1) * kRows / tiles;
+#pragma GCC unroll 16
+  for (ptrdiff_t k = first; k < end; ++k) __builtin_prefetch(next + k * ss);
 }
 
 struct ByteLanes {
@@ -173,7 +180,7 @@ ZV_INLINE void Chunks(ptrdiff_t n, ptrdiff_t start, Step step) {
   }
   // Counted down, not compared with n: the loop is then two instructions
   // shorter, and its speed no longer depends on where it is placed (at some
-  // code addresses the compared form ran 1.5-1.8 times slower).
+  // code addresses the compared form ran far slower).
   for (ptrdiff_t left = (n - k) / (kUnroll * kStep); left > 0; --left, k += kUnroll * kStep) {
 #pragma GCC unroll 4
     for (int u = 0; u < kUnroll; ++u) step(k + u * kStep);
@@ -203,13 +210,13 @@ ZV_INLINE void ByteRows(uint8_t *dst, ptrdiff_t ds, const uint8_t *src, ptrdiff_
 }
 
 // One block of n bytes (rows with no gap between them). From 4 KiB rep
-// movsb: fast-string stores skip reading the destination lines, and it
-// measured 15-23% faster than glibc's memcpy above the 1 MiB where memcpy
-// leaves rep movsb on AMD processors, and level with it below (glibc
-// starts rep movsb near 2 KiB itself; at 2 KiB direct rep movsb was 20%
-// slower than memcpy's vector moves, at 4 KiB 5% faster). Its destination
-// is aligned to a cache line first (a 64-byte head copy), as memcpy does:
-// unaligned it is 3-8% slower. Below 4 KiB, memcpy.
+// movsb: fast-string stores skip reading the destination lines, and it is
+// faster than glibc's memcpy above the 1 MiB where memcpy leaves rep movsb
+// on AMD processors, and level with it below (glibc starts rep movsb near
+// 2 KiB itself; at 2 KiB direct rep movsb was slower than memcpy's vector
+// moves, at 4 KiB faster). Its destination is aligned to a cache line
+// first (a 64-byte head copy), as memcpy does: unaligned it is slower.
+// Below 4 KiB, memcpy. Figures: docs/rotation-results.md.
 constexpr size_t kFastStringMin = 4096;
 ZV_INLINE void CopyBlock(uint8_t *dst, const uint8_t *src, size_t n) {
   if (n < kFastStringMin) {
@@ -236,7 +243,7 @@ ZV_INLINE void TransposePairsWith(uint8_t *dst, ptrdiff_t ds, const uint8_t *src
                                   ptrdiff_t rows, ptrdiff_t cols, SwapBytes swapBytes) {
   WalkTiles<8, 8>(rows, cols, kBlockBytes / 2, [=](ptrdiff_t i, ptrdiff_t j) ZV_INLINE_LAMBDA {
     const uint8_t *s = src + i * ss + 2 * j;
-    FetchAhead<8>(s, ss, i, j, rows, cols, kBlockBytes / 2, 2);
+    FetchAhead<8, 8>(s, ss, i, j, rows, cols, kBlockBytes / 2, 2);
     V r[8];
     LoadRows(r, [&](ptrdiff_t k) { return swapBytes(simd::Load(s + k * ss)); });
     Shuffle<PairLanes>(r);
@@ -254,7 +261,7 @@ struct Vec128With {
                              ptrdiff_t rows, ptrdiff_t cols) {
     WalkTiles<16, 16>(rows, cols, kBlockBytes, [=](ptrdiff_t i, ptrdiff_t j) ZV_INLINE_LAMBDA {
       const uint8_t *s = src + i * ss + j;
-      FetchAhead<16>(s, ss, i, j, rows, cols, kBlockBytes, 1);
+      FetchAhead<16, 16>(s, ss, i, j, rows, cols, kBlockBytes, 1);
       V a[8], b[8];
       LoadRows(a, [&](ptrdiff_t k) { return simd::Load(s + k * ss); });
       Shuffle<ByteLanes>(a);
@@ -284,8 +291,8 @@ struct Vec128With {
                               const uint8_t *cb, ptrdiff_t cbs, ptrdiff_t rows, ptrdiff_t cols) {
     WalkTiles<8, 8>(rows, cols, kBlockBytes / 2, [=](ptrdiff_t i, ptrdiff_t j) ZV_INLINE_LAMBDA {
       const uint8_t *v = cr + i * crs + j, *u = cb + i * cbs + j;
-      FetchAhead<8>(v, crs, i, j, rows, cols, kBlockBytes / 2, 1);
-      FetchAhead<8>(u, cbs, i, j, rows, cols, kBlockBytes / 2, 1);
+      FetchAhead<8, 8>(v, crs, i, j, rows, cols, kBlockBytes / 2, 1);
+      FetchAhead<8, 8>(u, cbs, i, j, rows, cols, kBlockBytes / 2, 1);
       V r[8];
       LoadRows(r, [&](ptrdiff_t k) {
         return simd::ZipLo8(simd::LoadLo(v + k * crs), simd::LoadLo(u + k * cbs));

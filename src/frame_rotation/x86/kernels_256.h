@@ -162,9 +162,9 @@ ZV_INLINE void ShortSteps(ptrdiff_t n, Step step) {
 // A row kernel on 32-byte steps where the row has at least 32 bytes; shorter
 // rows take the 128-bit kernel `narrow`. value(s, k) is the vector for
 // destination bytes k to k + 31 of the row whose source is s; kUnroll steps
-// an iteration. Measured per kernel: with two, the pair swap ran 25% slower
-// on frames beyond the caches (1.25 times libyuv's, against 1.00 with
-// four); with four, the mirrors ran 10-30% slower on frames in L2.
+// an iteration, chosen per kernel: with two, the pair swap ran slower on
+// frames beyond the caches; with four, the mirrors ran slower on frames in
+// L2 (docs/rotation-results.md).
 template <ptrdiff_t kGrain, int kUnroll, typename Value, typename Narrow>
 ZV_INLINE void Rows32(uint8_t *dst, ptrdiff_t ds, const uint8_t *src, ptrdiff_t ss, ptrdiff_t rows,
                       ptrdiff_t n, Value value, Narrow narrow) {
@@ -199,7 +199,7 @@ ZV_INLINE void PairTile16x8(uint8_t *d, ptrdiff_t ds, Load load) {
 // of Cr with Cb giving columns 0 to 7 (lo) and 8 to 15 (hi) of rows k and
 // k + 8, then the pair transpose of each half. Against a 16 x 8 tile of
 // 8-byte loads, each interleaved in 128 bits and joined across lanes, this
-// takes a third fewer shuffles: 28-33% less time on L2- and L3-sized planes.
+// takes a third fewer shuffles, and less time on L2- and L3-sized planes.
 ZV_INLINE void PlanarTile16x16(uint8_t *d, ptrdiff_t ds, const uint8_t *v, ptrdiff_t crs,
                                const uint8_t *u, ptrdiff_t cbs) {
   W a[8], b[8];
@@ -236,7 +236,7 @@ void TransposePairsAs(uint8_t *dst, ptrdiff_t ds, const uint8_t *src, ptrdiff_t 
   const W order = SwapPairBytes();
   WalkTiles<16, 8>(rows, cols, kBlockBytes / 2, [=](ptrdiff_t i, ptrdiff_t j) ZV_INLINE_LAMBDA {
     const uint8_t *s = src + i * ss + 2 * j;
-    FetchAhead<16>(s, ss, i, j, rows, cols, kBlockBytes / 2, 2);
+    FetchAhead<16, 8>(s, ss, i, j, rows, cols, kBlockBytes / 2, 2);
     PairTile16x8(dst + j * ds + 2 * i, ds, [=](ptrdiff_t k) ZV_INLINE_LAMBDA {
       const W v = LoadTwo(s + k * ss, s + (k + 8) * ss);
       return kSwap ? _mm256_shuffle_epi8(v, order) : v;
@@ -249,13 +249,13 @@ struct Avx2 : Vec128Kernels {
                              ptrdiff_t rows, ptrdiff_t cols) {
     if (rows >= 32) {
       WalkTiles<32, 16>(rows, cols, kBlockBytes, [=](ptrdiff_t i, ptrdiff_t j) ZV_INLINE_LAMBDA {
-        FetchAhead<32>(src + i * ss + j, ss, i, j, rows, cols, kBlockBytes, 1);
+        FetchAhead<32, 16>(src + i * ss + j, ss, i, j, rows, cols, kBlockBytes, 1);
         Tile32x16(dst + j * ds + i, ds, src + i * ss + j, ss);
       });
       return;
     }
     WalkTiles<16, 16>(rows, cols, kBlockBytes, [=](ptrdiff_t i, ptrdiff_t j) ZV_INLINE_LAMBDA {
-      FetchAhead<16>(src + i * ss + j, ss, i, j, rows, cols, kBlockBytes, 1);
+      FetchAhead<16, 16>(src + i * ss + j, ss, i, j, rows, cols, kBlockBytes, 1);
       Tile16x16(dst + j * ds + i, ds, src + i * ss + j, ss);
     });
   }
@@ -278,8 +278,8 @@ struct Avx2 : Vec128Kernels {
     }
     WalkTiles<16, 16>(rows, cols, kBlockBytes / 2, [=](ptrdiff_t i, ptrdiff_t j) ZV_INLINE_LAMBDA {
       const uint8_t *v = cr + i * crs + j, *u = cb + i * cbs + j;
-      FetchAhead<16>(v, crs, i, j, rows, cols, kBlockBytes / 2, 1);
-      FetchAhead<16>(u, cbs, i, j, rows, cols, kBlockBytes / 2, 1);
+      FetchAhead<16, 16>(v, crs, i, j, rows, cols, kBlockBytes / 2, 1);
+      FetchAhead<16, 16>(u, cbs, i, j, rows, cols, kBlockBytes / 2, 1);
       PlanarTile16x16(dst + j * ds + 2 * i, ds, v, crs, u, cbs);
     });
   }

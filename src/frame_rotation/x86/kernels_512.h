@@ -1,9 +1,9 @@
 // The avx512 level's kernels (the kernel set Avx512 of fast_paths.h), for
 // every file built with -mavx512f -mavx512bw: the byte, pair and planar
-// transposes on 512-bit registers. Everything else, and planes of fewer
-// rows than their tiles, from the avx2 kernels, whose row kernels already
-// run at the copy's speed (wider stores gain nothing there: see
-// docs/rotation.md).
+// transposes on 512-bit registers, and the row kernels on 512-bit vectors
+// for planes that fit L1. Planes of fewer rows than their tiles, and row
+// kernels on larger planes (which run at the copy's speed at any width:
+// see docs/rotation.md), from the avx2 kernels.
 //
 // Each tile loads 16 bytes of four rows into the four lanes of a register,
 // so that after the in-lane transpose every register is one whole 64-byte
@@ -137,7 +137,207 @@ inline Z SwapPairBytes512() {
   return _mm512_broadcast_i32x4(_mm256_castsi256_si128(SwapPairBytes()));
 }
 
+// Row kernels on 64-byte vectors for planes whose source and destination
+// fit L1 together (kL1Plane bytes of both); larger planes run at the
+// copy's speed whatever the width (the caches bind them) and take avx2's
+// kernels, whose plain copy of one block is glibc's memcpy or rep movsb.
+// The mirrors keep 64-byte vectors up to kL1Mirror: a 176x144 luma plane
+// (50 KiB in and out) reversed in them measured faster than in avx2's,
+// where its copy was slower than memcpy.
+constexpr ptrdiff_t kL1Plane = 48 * 1024, kL1Mirror = 64 * 1024;
+
+// The low `n` bytes of a 64-byte vector, 1 <= n <= 64.
+ZV_INLINE __mmask64 LowBytes(ptrdiff_t n) { return ~0ull >> (64 - n); }
+
+// In-lane byte orders for vpshufb, in all four lanes.
+inline Z InLanes512(W order) { return _mm512_broadcast_i32x4(_mm256_castsi256_si128(order)); }
+
+// The four 16-byte lanes in reverse order.
+ZV_INLINE Z ReverseLanes(Z v) { return _mm512_shuffle_i64x2(v, v, 0x1B); }
+
+// step(k) for k = 0, 64, ... over 64 <= n elements, the last step pulled
+// back to end at n (it may overlap the one before): no loop for n <= 128.
+template <typename Step>
+ZV_INLINE void ShortSteps64(ptrdiff_t n, Step step) {
+  for (ptrdiff_t k = 0; k < n - 64; k += 64) step(k);
+  step(n - 64);
+}
+
+// Rows of n bytes, each op(v) of the source's 64-byte vectors at the same
+// offsets. Rows of at least one vector take Chunks (kernels_128.h): one
+// unaligned vector first, the rest stored on whole destination lines (a
+// store that splits lines costs two), the last pulled back to end at the
+// row's end. A shorter row is one masked load and store, so no byte
+// outside it is read or written. kGrain: the element size.
+template <ptrdiff_t kGrain, typename Op>
+ZV_INLINE void ForwardRows64(uint8_t *dst, ptrdiff_t ds, const uint8_t *src, ptrdiff_t ss,
+                             ptrdiff_t rows, ptrdiff_t n, Op op) {
+  if (n < 64) {
+    const __mmask64 m = LowBytes(n);
+    for (ptrdiff_t r = 0; r < rows; ++r) {
+      _mm512_mask_storeu_epi8(dst + r * ds, m, op(_mm512_maskz_loadu_epi8(m, src + r * ss)));
+    }
+    return;
+  }
+  for (ptrdiff_t r = 0; r < rows; ++r) {
+    uint8_t *const d = dst + r * ds;
+    const uint8_t *const s = src + r * ss;
+    Chunks<64, 2>(n, AlignedStart<64, 1, kGrain>(d), [=](ptrdiff_t k) ZV_INLINE_LAMBDA {
+      _mm512_storeu_si512(d + k, op(_mm512_loadu_si512(s + k)));
+    });
+  }
+}
+
+// Rows of n >= 64 bytes reversed: destination vector k is the source
+// vector ending n - k bytes into the row, reversed by `rev`; Chunks as
+// above.
+ZV_INLINE Z Mirror64(const uint8_t *s, ptrdiff_t n, ptrdiff_t k, Z rev) {
+  return ReverseLanes(_mm512_shuffle_epi8(_mm512_loadu_si512(s + n - 64 - k), rev));
+}
+template <ptrdiff_t kGrain>
+ZV_INLINE void MirrorRows64(uint8_t *dst, ptrdiff_t ds, const uint8_t *src, ptrdiff_t ss,
+                            ptrdiff_t rows, ptrdiff_t n, Z rev) {
+  for (ptrdiff_t r = 0; r < rows; ++r) {
+    uint8_t *const d = dst + r * ds;
+    const uint8_t *const s = src + r * ss;
+    Chunks<64, 2>(n, AlignedStart<64, 1, kGrain>(d), [=](ptrdiff_t k) ZV_INLINE_LAMBDA {
+      _mm512_storeu_si512(d + k, Mirror64(s, n, k, rev));
+    });
+  }
+}
+
+// 64 Cr and 64 Cb samples into 64 pairs (128 bytes). The in-lane byte
+// interleave takes quadwords 2L and 2L + 1 of each lane L, so the
+// quadwords are first put in the order 0 4 1 5 2 6 3 7.
+ZV_INLINE Z QuadwordsForPairs(Z v) {
+  return _mm512_permutexvar_epi64(_mm512_setr_epi64(0, 4, 1, 5, 2, 6, 3, 7), v);
+}
+ZV_INLINE void Interleave128(uint8_t *d, const uint8_t *v, const uint8_t *u) {
+  const Z a = QuadwordsForPairs(_mm512_loadu_si512(v));
+  const Z b = QuadwordsForPairs(_mm512_loadu_si512(u));
+  _mm512_storeu_si512(d, _mm512_unpacklo_epi8(a, b));
+  _mm512_storeu_si512(d + 64, _mm512_unpackhi_epi8(a, b));
+}
+
+// Cr and Cb rows of n samples into rows of n pairs: Chunks of 64 samples
+// where a row has them, else the samples masked.
+ZV_INLINE void InterleaveRows64(uint8_t *dst, ptrdiff_t ds, const uint8_t *cr, ptrdiff_t crs,
+                                const uint8_t *cb, ptrdiff_t cbs, ptrdiff_t rows, ptrdiff_t n) {
+  for (ptrdiff_t r = 0; r < rows; ++r) {
+    uint8_t *const d = dst + r * ds;
+    const uint8_t *const v = cr + r * crs;
+    const uint8_t *const u = cb + r * cbs;
+    if (n >= 64) {
+      Chunks<64, 2>(n, AlignedStart<64, 2>(d),
+                    [=](ptrdiff_t k) ZV_INLINE_LAMBDA { Interleave128(d + 2 * k, v + k, u + k); });
+      continue;
+    }
+    const __mmask64 m = LowBytes(n);
+    const Z a = QuadwordsForPairs(_mm512_maskz_loadu_epi8(m, v));
+    const Z b = QuadwordsForPairs(_mm512_maskz_loadu_epi8(m, u));
+    if (n >= 32) {
+      _mm512_storeu_si512(d, _mm512_unpacklo_epi8(a, b));
+      if (n > 32) _mm512_mask_storeu_epi8(d + 64, LowBytes(2 * n - 64), _mm512_unpackhi_epi8(a, b));
+    } else {
+      _mm512_mask_storeu_epi8(d, LowBytes(2 * n), _mm512_unpacklo_epi8(a, b));
+    }
+  }
+}
+
+// Cr and Cb rows of n >= 64 samples into rows of n pairs, the samples
+// taken from the row's end: each 64 of a plane reversed before the
+// interleave.
+ZV_INLINE void MirrorInterleaveRows64(uint8_t *dst, ptrdiff_t ds, const uint8_t *cr, ptrdiff_t crs,
+                                      const uint8_t *cb, ptrdiff_t cbs, ptrdiff_t rows,
+                                      ptrdiff_t n) {
+  const Z rev = InLanes512(ReverseBytesInLanes());
+  for (ptrdiff_t r = 0; r < rows; ++r) {
+    uint8_t *const d = dst + r * ds;
+    const uint8_t *const v = cr + r * crs;
+    const uint8_t *const u = cb + r * cbs;
+    Chunks<64, 2>(n, AlignedStart<64, 2>(d), [=](ptrdiff_t k) ZV_INLINE_LAMBDA {
+      const Z a = QuadwordsForPairs(Mirror64(v, n, k, rev));
+      const Z b = QuadwordsForPairs(Mirror64(u, n, k, rev));
+      _mm512_storeu_si512(d + 2 * k, _mm512_unpacklo_epi8(a, b));
+      _mm512_storeu_si512(d + 2 * k + 64, _mm512_unpackhi_epi8(a, b));
+    });
+  }
+}
+
 struct Avx512 : Avx2 {
+  // One block of 64 to kShortBlock bytes (a small frame's plane with no gap
+  // between its rows) is turned inline, with no loop up to 128 bytes; every
+  // other call goes out of line, where planes larger than L1 take avx2's
+  // kernels. The short path then needs no saved registers and no stack
+  // frame.
+  static void CopyRows(uint8_t *dst, ptrdiff_t ds, const uint8_t *src, ptrdiff_t ss, ptrdiff_t rows,
+                       ptrdiff_t n) {
+    if (rows == 1 && n >= 64 && n <= kShortBlock) {
+      ShortSteps64(n, [=](ptrdiff_t k) ZV_INLINE_LAMBDA {
+        _mm512_storeu_si512(dst + k, _mm512_loadu_si512(src + k));
+      });
+      return;
+    }
+    CopyOutOfLine(dst, ds, src, ss, rows, n);
+  }
+
+  static void SwapPairs(uint8_t *dst, ptrdiff_t ds, const uint8_t *src, ptrdiff_t ss,
+                        ptrdiff_t rows, ptrdiff_t pairs) {
+    const ptrdiff_t n = 2 * pairs;
+    if (rows == 1 && n >= 64 && n <= kShortBlock) {
+      const Z order = InLanes512(SwapPairBytes());
+      ShortSteps64(n, [=](ptrdiff_t k) ZV_INLINE_LAMBDA {
+        _mm512_storeu_si512(dst + k, _mm512_shuffle_epi8(_mm512_loadu_si512(src + k), order));
+      });
+      return;
+    }
+    SwapOutOfLine(dst, ds, src, ss, rows, pairs);
+  }
+
+  static void MirrorBytes(uint8_t *dst, ptrdiff_t ds, const uint8_t *src, ptrdiff_t ss,
+                          ptrdiff_t rows, ptrdiff_t n) {
+    if (rows == 1 && n >= 64 && n <= kShortBlock) {
+      const Z rev = InLanes512(ReverseBytesInLanes());
+      ShortSteps64(n, [=](ptrdiff_t k) ZV_INLINE_LAMBDA {
+        _mm512_storeu_si512(dst + k, Mirror64(src, n, k, rev));
+      });
+      return;
+    }
+    MirrorOutOfLine<1>(dst, ds, src, ss, rows, n);
+  }
+
+  static void MirrorPairs(uint8_t *dst, ptrdiff_t ds, const uint8_t *src, ptrdiff_t ss,
+                          ptrdiff_t rows, ptrdiff_t pairs) {
+    const ptrdiff_t n = 2 * pairs;
+    if (rows == 1 && n >= 64 && n <= kShortBlock) {
+      const Z rev = InLanes512(ReversePairsInLanes());
+      ShortSteps64(n, [=](ptrdiff_t k) ZV_INLINE_LAMBDA {
+        _mm512_storeu_si512(dst + k, Mirror64(src, n, k, rev));
+      });
+      return;
+    }
+    MirrorOutOfLine<2>(dst, ds, src, ss, rows, n);
+  }
+
+  static void Interleave(uint8_t *dst, ptrdiff_t ds, const uint8_t *cr, ptrdiff_t crs,
+                         const uint8_t *cb, ptrdiff_t cbs, ptrdiff_t rows, ptrdiff_t n) {
+    if (rows == 1 && n >= 64 && 2 * n <= kShortBlock) {
+      ShortSteps64(
+          n, [=](ptrdiff_t k) ZV_INLINE_LAMBDA { Interleave128(dst + 2 * k, cr + k, cb + k); });
+      return;
+    }
+    InterleaveOutOfLine(dst, ds, cr, crs, cb, cbs, rows, n);
+  }
+
+  static void MirrorInterleave(uint8_t *dst, ptrdiff_t ds, const uint8_t *cr, ptrdiff_t crs,
+                               const uint8_t *cb, ptrdiff_t cbs, ptrdiff_t rows, ptrdiff_t n) {
+    if (n < 64 || 4 * rows * n > kL1Mirror) {
+      Avx2::MirrorInterleave(dst, ds, cr, crs, cb, cbs, rows, n);
+      return;
+    }
+    MirrorInterleaveRows64(dst, ds, cr, crs, cb, cbs, rows, n);
+  }
+
   static void TransposeBytes(uint8_t *dst, ptrdiff_t ds, const uint8_t *src, ptrdiff_t ss,
                              ptrdiff_t rows, ptrdiff_t cols) {
     if (rows < 64) {
@@ -145,7 +345,7 @@ struct Avx512 : Avx2 {
       return;
     }
     WalkTiles<64, 16>(rows, cols, kBlockBytes, [=](ptrdiff_t i, ptrdiff_t j) ZV_INLINE_LAMBDA {
-      FetchAhead<64>(src + i * ss + j, ss, i, j, rows, cols, kBlockBytes, 1);
+      FetchAhead<64, 16>(src + i * ss + j, ss, i, j, rows, cols, kBlockBytes, 1);
       Tile64x16(dst + j * ds + i, ds, src + i * ss + j, ss);
     });
   }
@@ -168,13 +368,64 @@ struct Avx512 : Avx2 {
     }
     WalkTiles<32, 16>(rows, cols, kBlockBytes / 2, [=](ptrdiff_t i, ptrdiff_t j) ZV_INLINE_LAMBDA {
       const uint8_t *v = cr + i * crs + j, *u = cb + i * cbs + j;
-      FetchAhead<32>(v, crs, i, j, rows, cols, kBlockBytes / 2, 1);
-      FetchAhead<32>(u, cbs, i, j, rows, cols, kBlockBytes / 2, 1);
+      FetchAhead<32, 16>(v, crs, i, j, rows, cols, kBlockBytes / 2, 1);
+      FetchAhead<32, 16>(u, cbs, i, j, rows, cols, kBlockBytes / 2, 1);
       PlanarTile32x16(dst + j * ds + 2 * i, ds, v, crs, u, cbs);
     });
   }
 
  private:
+  static __attribute__((noinline)) void CopyOutOfLine(uint8_t *dst, ptrdiff_t ds,
+                                                      const uint8_t *src, ptrdiff_t ss,
+                                                      ptrdiff_t rows, ptrdiff_t n) {
+    if (2 * rows * n > kL1Plane) {
+      Avx2::CopyRows(dst, ds, src, ss, rows, n);
+      return;
+    }
+    ForwardRows64<1>(dst, ds, src, ss, rows, n, [](Z v) ZV_INLINE_LAMBDA { return v; });
+  }
+
+  static __attribute__((noinline)) void SwapOutOfLine(uint8_t *dst, ptrdiff_t ds,
+                                                      const uint8_t *src, ptrdiff_t ss,
+                                                      ptrdiff_t rows, ptrdiff_t pairs) {
+    if (4 * rows * pairs > kL1Plane) {
+      Avx2::SwapPairs(dst, ds, src, ss, rows, pairs);
+      return;
+    }
+    const Z order = InLanes512(SwapPairBytes());
+    ForwardRows64<2>(dst, ds, src, ss, rows, 2 * pairs,
+                     [=](Z v) ZV_INLINE_LAMBDA { return _mm512_shuffle_epi8(v, order); });
+  }
+
+  // Rows of n bytes (kGrain-byte elements) mirrored; rows shorter than one
+  // vector take avx2's kernels too.
+  template <ptrdiff_t kGrain>
+  static __attribute__((noinline)) void MirrorOutOfLine(uint8_t *dst, ptrdiff_t ds,
+                                                        const uint8_t *src, ptrdiff_t ss,
+                                                        ptrdiff_t rows, ptrdiff_t n) {
+    if (n < 64 || 2 * rows * n > kL1Mirror) {
+      if (kGrain == 1) {
+        Avx2::MirrorBytes(dst, ds, src, ss, rows, n);
+      } else {
+        Avx2::MirrorPairs(dst, ds, src, ss, rows, n / 2);
+      }
+      return;
+    }
+    MirrorRows64<kGrain>(dst, ds, src, ss, rows, n,
+                         InLanes512(kGrain == 1 ? ReverseBytesInLanes() : ReversePairsInLanes()));
+  }
+
+  static __attribute__((noinline)) void InterleaveOutOfLine(uint8_t *dst, ptrdiff_t ds,
+                                                            const uint8_t *cr, ptrdiff_t crs,
+                                                            const uint8_t *cb, ptrdiff_t cbs,
+                                                            ptrdiff_t rows, ptrdiff_t n) {
+    if (4 * rows * n > kL1Plane) {
+      Avx2::Interleave(dst, ds, cr, crs, cb, cbs, rows, n);
+      return;
+    }
+    InterleaveRows64(dst, ds, cr, crs, cb, cbs, rows, n);
+  }
+
   // The pair transpose in 32 x 8 tiles, each pair's two bytes exchanged on
   // loading where kSwap.
   template <bool kSwap>
@@ -187,7 +438,7 @@ struct Avx512 : Avx2 {
     const Z order = SwapPairBytes512();
     WalkTiles<32, 8>(rows, cols, kBlockBytes / 2, [=](ptrdiff_t i, ptrdiff_t j) ZV_INLINE_LAMBDA {
       const uint8_t *s = src + i * ss + 2 * j;
-      FetchAhead<32>(s, ss, i, j, rows, cols, kBlockBytes / 2, 2);
+      FetchAhead<32, 8>(s, ss, i, j, rows, cols, kBlockBytes / 2, 2);
       PairTile32x8(dst + j * ds + 2 * i, ds, [=](ptrdiff_t k) ZV_INLINE_LAMBDA {
         const Z v = LoadQuarters(s + k * ss, 8 * ss);
         return kSwap ? _mm512_shuffle_epi8(v, order) : v;
