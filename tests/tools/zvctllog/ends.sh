@@ -139,6 +139,7 @@ ends=(
   "read_fails_followed|file|-f --csv --no-header|new|READ_2=@read=EIO|2|zvctllog: cannot read log.bin: Input/output error|0,1"
   "read_fails_after_wake_up|file|-f --csv --no-header|new|WAKE_1=cat record0.bin >> log.bin,READ_3=@read=EIO,WAKE_2=@signal=TERM|2|zvctllog: cannot read log.bin: Input/output error|0,1"
   "check_fails_at_wake_up|file|-f --csv --no-header|new|WAKE_1=@pread=EIO,WAKE_2=@signal=TERM|2|zvctllog: cannot read log.bin: Input/output error|0,1"
+  "check_fails_sizeless|file|-f --csv --no-header|new|LOAD=@size=0,WAKE_1=@pread=EIO,WAKE_2=@signal=TERM|2|zvctllog: cannot read log.bin: Input/output error|0,1"
   "check_fails_after_read|file|-f --csv --no-header|new|WAKE_1=cat record0.bin >> log.bin,READ_3=@pread=EIO,WAKE_2=@signal=TERM|2|zvctllog: cannot read log.bin: Input/output error|0,1"
 )
 for end in "${ends[@]}"; do
@@ -160,15 +161,15 @@ for end in "${ends[@]}"; do
   status=0
   case $output in
     new)
-      timeout 20 env "${envs[@]}" "${launch[@]}" "${opts[@]}" "${words[@]}" \
+      timeout -k 5 20 env "${envs[@]}" "${launch[@]}" "${opts[@]}" "${words[@]}" \
         < "$stdin" > out.csv 2> err.txt &
       ;;
     '>>')
-      timeout 20 env "${envs[@]}" "${launch[@]}" "${opts[@]}" "${words[@]}" \
+      timeout -k 5 20 env "${envs[@]}" "${launch[@]}" "${opts[@]}" "${words[@]}" \
         < "$stdin" >> log.bin 2> err.txt &
       ;;
     '1<>')
-      timeout 20 env "${envs[@]}" "${launch[@]}" "${opts[@]}" "${words[@]}" \
+      timeout -k 5 20 env "${envs[@]}" "${launch[@]}" "${opts[@]}" "${words[@]}" \
         < "$stdin" 1<> log.bin 2> err.txt &
       ;;
     stalled)
@@ -178,7 +179,7 @@ for end in "${ends[@]}"; do
       # Written without blocking until the pipe takes no more, whatever its
       # size.
       dd if=/dev/zero of=stalled bs=4096 count=1024 oflag=nonblock status=none 2>/dev/null || true
-      timeout 20 env "${envs[@]}" "${launch[@]}" "${opts[@]}" "${words[@]}" \
+      timeout -k 5 20 env "${envs[@]}" "${launch[@]}" "${opts[@]}" "${words[@]}" \
         < "$stdin" > stalled 2> err.txt &
       ;;
   esac

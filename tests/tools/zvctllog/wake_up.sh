@@ -43,7 +43,7 @@ fail() {
 run() {
   local want_status=$1 want_err=$2 want_lines=$3 status=0 r
   shift 3
-  timeout 20 env "${preload[@]}" "$@" "${launch[@]}" -f --csv --no-header log.bin \
+  timeout -k 5 20 env "${preload[@]}" "$@" "${launch[@]}" -f --csv --no-header log.bin \
     > out.csv 2> err.txt || status=$?
   [ "$status" -ne 124 ] || fail "still running after 20 s"
   [ "$status" -eq "$want_status" ] || fail "exit status $status, expected $want_status"
