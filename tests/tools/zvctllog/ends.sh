@@ -51,8 +51,8 @@ wait_first_line() {
 
 # The inputs, by name: log.bin holding records 0 and 1; the same as stdin;
 # stdin a FIFO held open here that never gets a byte; log.bin a sparse file
-# of 64 MiB (2 Mi records of zeros: a backlog that takes seconds to print,
-# far longer without the stop); a /proc file, which says its size is 0.
+# of 64 MiB (2 Mi records of zeros, a backlog: a stop in its middle leaves
+# far fewer printed); a /proc file, which says its size is 0.
 rm -f held
 mkfifo held
 exec 3<> held
