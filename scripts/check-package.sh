@@ -6,6 +6,12 @@
 # README's `sudo cmake --install build/default` leaves build/default's
 # install manifest to root, which another user's install must rewrite.
 set -euo pipefail
+if [ $# -gt 0 ]; then
+  case $1 in
+    -h | --help) echo "usage: scripts/check-package.sh (no arguments)"; exit 0 ;;
+    *) echo "usage: scripts/check-package.sh (no arguments; got '$1')" >&2; exit 2 ;;
+  esac
+fi
 cd "$(dirname "$0")/.."
 # The build presets leave the parallelism to this variable.
 export CMAKE_BUILD_PARALLEL_LEVEL="${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}"

@@ -26,6 +26,22 @@
 #                  oracle, the fuzz replay and the level chosen
 #   scripts/check.sh [CHECK...]      (default: all of them)
 set -euo pipefail
+known="aarch64 asan tsan matrix gcc-release gcc-debug gcc-minsizerel clang-release x86-cpus generic clang-ubsan"
+usage() {
+  echo "usage: scripts/check.sh [CHECK...]   CHECK: ${known// / | }" >&"$1"
+  exit $(($1 == 1 ? 0 : 2))
+}
+for c in "$@"; do
+  case " $known " in
+    *" $c "*) ;;
+    *)
+      case $c in
+        -h | --help) usage 1 ;;
+        *) echo "check.sh: unknown check '$c'" >&2 && usage 2 ;;
+      esac
+      ;;
+  esac
+done
 cd "$(dirname "$0")/.."
 # The build presets leave the parallelism to this variable.
 export CMAKE_BUILD_PARALLEL_LEVEL="${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}"

@@ -4,6 +4,12 @@
 # demo against the host adapters with the sample properties and shows what
 # reached the Android log, the diagnostic sink and the control log.
 set -euo pipefail
+if [ $# -gt 0 ]; then
+  case $1 in
+    -h | --help) echo "usage: scripts/demo.sh (no arguments)"; exit 0 ;;
+    *) echo "usage: scripts/demo.sh (no arguments; got '$1')" >&2; exit 2 ;;
+  esac
+fi
 cd "$(dirname "$0")/.."
 # Absolute paths, so that what it prints works from wherever it was run.
 root=$(pwd -P)

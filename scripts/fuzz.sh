@@ -6,11 +6,24 @@
 # leaves its input in build/fuzz/artifacts and fails the run: copy it to
 # fuzz/regressions/<target>/ so every build replays it from then on.
 set -euo pipefail
+usage() {
+  echo "usage: scripts/fuzz.sh [SECONDS_PER_TARGET] [TARGET...]   TARGET: a folder of fuzz/corpus" >&"$1"
+  exit $(($1 == 1 ? 0 : 2))
+}
+case ${1:-} in
+  -h | --help) usage 1 ;;
+esac
 cd "$(dirname "$0")/.."
 # The build presets leave the parallelism to this variable.
 export CMAKE_BUILD_PARALLEL_LEVEL="${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}"
 seconds="${1:-20}"
 shift || true
+case $seconds in
+  '' | *[!0-9]* | 0) echo "fuzz.sh: SECONDS_PER_TARGET is a whole number of seconds, not '$seconds'" >&2 && usage 2 ;;
+esac
+for t in "$@"; do
+  [ -d "fuzz/corpus/$t" ] || { echo "fuzz.sh: no fuzz target '$t'" >&2 && usage 2; }
+done
 
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz

@@ -24,10 +24,20 @@ cross=(g++-aarch64-linux-gnu binutils-aarch64-linux-gnu qemu-user
 fuzz=(clang-14 libclang-rt-14-dev)
 # A file system without hard links for zvrotate's tests, mounted as root.
 nolinks=(exfatprogs exfat-fuse)
+usage() {
+  echo "usage: scripts/install-deps.sh [--checks] [PACKAGE...]" >&2
+  exit 2
+}
 read -r -a extra <<<"${ZV_EXTRA_PACKAGES:-}"
 for arg in ${extra[@]+"${extra[@]}"} "$@"; do
   case "$arg" in
     --checks) packages+=("${cross[@]}" "${fuzz[@]}" "${nolinks[@]}") ;;
+    -h | --help)
+      echo "usage: scripts/install-deps.sh [--checks] [PACKAGE...]"
+      exit 0
+      ;;
+    # A Debian package name starts with a letter or digit.
+    -* | '') usage ;;
     *) packages+=("$arg") ;;
   esac
 done
@@ -57,12 +67,16 @@ need_root() {
 
 # sudo resets the environment, so DEBIAN_FRONTEND goes through env, which
 # sudo runs as root, for a package that would otherwise ask a question.
+# sudo is asked first without a prompt; it may prompt for a password only
+# on a terminal. A sudo that refuses (not in sudoers, no terminal to ask
+# on) gets the same one message as no sudo, before apt-get is tried.
 if [ "$(id -u)" -eq 0 ]; then
   as_root=(env DEBIAN_FRONTEND=noninteractive)
-elif command -v sudo >/dev/null; then
+elif command -v sudo >/dev/null &&
+  { sudo -n true 2>/dev/null || { [ -t 0 ] && [ -t 2 ] && sudo -v; }; }; then
   as_root=(sudo env DEBIAN_FRONTEND=noninteractive)
 else
-  need_root "not root and no sudo here"
+  need_root "not root, and no sudo that lets $(id -un) run it here"
 fi
 
 echo "install-deps: installing ${missing[*]}" >&2

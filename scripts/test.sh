@@ -3,6 +3,12 @@
 # every preset) and runs them; then names each skipped test with its reason
 # (the tests that need root, ffmpeg or a free low page say so themselves).
 set -euo pipefail
+if [ $# -gt 0 ]; then
+  case $1 in
+    -h | --help) echo "usage: scripts/test.sh (no arguments)"; exit 0 ;;
+    *) echo "usage: scripts/test.sh (no arguments; got '$1')" >&2; exit 2 ;;
+  esac
+fi
 cd "$(dirname "$0")/.."
 # The build presets leave the parallelism to this variable.
 export CMAKE_BUILD_PARALLEL_LEVEL="${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}"

@@ -90,7 +90,19 @@ FileCheck RecordReader::CheckHeld(size_t heldSize) const {
   struct stat st;
   if (fstat(fd_, &st) != 0) return FileCheck::kError;
   const uint64_t read = offset_ + heldSize;
-  if (static_cast<uint64_t>(st.st_size) < read) return FileCheck::kChanged;
+  if (static_cast<uint64_t>(st.st_size) < read) {
+    if (st.st_size != 0) return FileCheck::kChanged;
+    // A size of 0 with bytes to read is a file that does not count its bytes
+    // (/proc): no size or byte tells a cut there from a change in place, so
+    // it is taken as unchanged, and only bytes past those read are new.
+    uint8_t byte;
+    ssize_t n;
+    do {
+      n = pread(fd_, &byte, 1, 0);
+    } while (n < 0 && errno == EINTR);
+    if (n < 0) return FileCheck::kError;
+    return n == 0 ? FileCheck::kChanged : FileCheck::kSame;
+  }
   // The last whole record and what follows it up to `read` (the partial
   // record held, once Next() has found no whole one), as one run of bytes;
   // the first record unless that run holds it.

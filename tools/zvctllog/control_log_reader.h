@@ -53,7 +53,9 @@ class RecordReader {
   // For a file followed: kChanged when it is shorter than what was read of
   // it, or when its first record, its last whole record read or the partial
   // record held differ from the file's bytes at their offsets (a file cut
-  // and written again between two looks). kError leaves errno.
+  // and written again between two looks). A file whose size says 0 while it
+  // has bytes to read (/proc) is kSame: its size tells nothing, and its
+  // bytes may change at every read. kError leaves errno.
   FileCheck Check() const;
 
   // True when the next record is already read, so Next() will not wait.

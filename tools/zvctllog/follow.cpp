@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <stdio.h>
 #include <string.h>
+#include <sys/time.h>
 
 #include "zvctllog/options.h"
 
@@ -12,17 +13,38 @@ namespace {
 
 volatile int gStop = 0;
 
-void OnStop(int) { gStop = 1; }
+// After a stop, SIGALRM every 20 ms until the end: a write that a stalled
+// output blocks (the last flush, or the rest of a write the stop cut short)
+// is interrupted instead of waiting for a reader that may never read.
+constexpr long kStopTickUs = 20000;
+
+void OnStop(int) {
+  const int saved = errno;
+  if (gStop == 0) {
+    const itimerval tick = {{0, kStopTickUs}, {0, kStopTickUs}};
+    setitimer(ITIMER_REAL, &tick, nullptr);
+  }
+  gStop = 1;
+  errno = saved;
+}
+
+void OnTick(int) {}
 
 }  // namespace
 
 void StopOnSignals() {
   struct sigaction action;
   memset(&action, 0, sizeof action);
-  action.sa_handler = OnStop;  // no SA_RESTART: a waiting read returns
+  action.sa_handler = OnStop;  // no SA_RESTART: a waiting read or write returns
   sigemptyset(&action.sa_mask);
   sigaction(SIGINT, &action, nullptr);
   sigaction(SIGTERM, &action, nullptr);
+  action.sa_handler = OnTick;
+  sigaction(SIGALRM, &action, nullptr);
+  sigset_t alarm;
+  sigemptyset(&alarm);
+  sigaddset(&alarm, SIGALRM);
+  sigprocmask(SIG_UNBLOCK, &alarm, nullptr);
 }
 
 const volatile int *StopFlag() { return &gStop; }

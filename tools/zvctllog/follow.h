@@ -13,7 +13,9 @@ namespace zvctllog {
 constexpr int kFollowPollMs = 100;
 
 // SIGINT and SIGTERM set the flag that StopFlag() points to, and interrupt
-// a wait or a read instead of ending the process.
+// a wait, a read or a write instead of ending the process; from then on a
+// write the output does not take is interrupted within 20 ms, so that the
+// run ends soon whatever its output does.
 void StopOnSignals();
 const volatile int *StopFlag();
 

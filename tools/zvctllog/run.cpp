@@ -36,12 +36,22 @@ void ReportPartial(const std::string &name, const RecordReader &reader) {
           bytes.c_str(), whole, whole == 1 ? "" : "s");
 }
 
-// The exit status for how the reading ended; `readErrno` its errno.
-int Finish(const Input &in, const RecordReader &reader, ReadResult result, int readErrno) {
+// The exit status for how the reading ended; `readErrno` its errno, and
+// `writeErrno` that of an output error seen before a stop (0: none).
+int Finish(const Input &in, const RecordReader &reader, ReadResult result, int readErrno,
+           int writeErrno) {
+  if (*StopFlag()) {
+    // What the stop's signal or ticks interrupted is the stop's doing, not
+    // an output error; what is still buffered goes out if the output takes it.
+    errno = 0;
+    const bool flushed = fflush(stdout) == 0;
+    if (writeErrno == 0 && !flushed && errno != EINTR) writeErrno = errno;
+    if (writeErrno != 0) return Fail(std::string("cannot write output: ") + strerror(writeErrno));
+    return 0;
+  }
   if (fflush(stdout) != 0 || ferror(stdout)) {
     return Fail(std::string("cannot write output: ") + strerror(errno));
   }
-  if (*StopFlag()) return 0;
   switch (result) {
     case ReadResult::kError:
       return Fail("cannot read " + in.name + ": " + strerror(readErrno));
@@ -73,6 +83,18 @@ int OpenInput(const Options &o, Input *in) {
   if (fstat(in->fd, &st) != 0) return Fail("cannot read " + in->name + ": " + strerror(errno));
   if (S_ISDIR(st.st_mode)) return Fail("cannot read " + in->name + ": " + strerror(EISDIR));
   in->regular = S_ISREG(st.st_mode);
+  // An input that is the output (`zvctllog F >> F`) would read its own lines
+  // as records without end; refused as cat refuses it. A FILE opened as fd 1
+  // means stdout was closed: there is no output to compare, and the first
+  // write says so.
+  if (in->regular && in->fd != STDOUT_FILENO) {
+    struct stat out;
+    if (fstat(STDOUT_FILENO, &out) != 0) {
+      if (errno != EBADF) return Fail(std::string("cannot write output: ") + strerror(errno));
+    } else if (S_ISREG(out.st_mode) && out.st_dev == st.st_dev && out.st_ino == st.st_ino) {
+      return Fail(in->name + ": input file is output file");
+    }
+  }
   return -1;
 }
 
@@ -87,12 +109,18 @@ int PrintRecords(const Options &o, const Input &in) {
   RelativeTime relative;
   Record record;
   ReadResult result = ReadResult::kEnd;
+  int writeErrno = 0;
   for (;;) {
+    // Looked at between records too, not only in a wait: a backlog of
+    // gigabytes is no reason to go on after SIGINT.
+    if (*StopFlag()) break;
     // Whatever is printed is seen before the reader waits for more.
     if (o.follow && !reader.HasRecord() && fflush(stdout) != 0) break;
     result = reader.Next(&record);
     if (result == ReadResult::kRecord) {
       PrintSelected(o, record, &relative);
+      // An error seen before any stop is the output's own.
+      if (writeErrno == 0 && ferror(stdout) && !*StopFlag()) writeErrno = errno != 0 ? errno : EIO;
       continue;
     }
     if (result == ReadResult::kOutputGone) return EndForGoneOutput();
@@ -112,7 +140,7 @@ int PrintRecords(const Options &o, const Input &in) {
       break;
     }
   }
-  return Finish(in, reader, result, errno);
+  return Finish(in, reader, result, errno, writeErrno);
 }
 
 }  // namespace zvctllog

@@ -12,6 +12,7 @@ set -euo pipefail
 tool=$1 records=$2 work=$3
 shift 3
 launch=("$@" "$tool")
+# shellcheck source-path=SCRIPTDIR
 source "${BASH_SOURCE[0]%/*}/records.sh"
 mkdir -p "$work"
 cd "$work"

@@ -1,3 +1,4 @@
+# shellcheck shell=bash disable=SC2154
 # Sourced by the --follow scripts, with $records naming RECORDS.BIN: its
 # records one at a time, and their CSV lines from RECORDS.CSV beside it.
 # records.bin: pid 100, pid 2147483647, pid 1234. Each record's first bytes

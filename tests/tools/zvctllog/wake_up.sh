@@ -10,18 +10,25 @@
 set -euo pipefail
 tool=$1 records=$2 hooks=$3 work=$4
 shift 4
-if [ $# -gt 0 ]; then
-  # Given to the emulated program only, not to the emulator.
-  preload=(QEMU_SET_ENV=LD_PRELOAD="$hooks")
-else
-  preload=(LD_PRELOAD="$hooks")
-fi
-# The module comes before AddressSanitizer's runtime, when the tool has one.
-preload+=(ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0")
 launch=("$@" "$tool")
+# shellcheck source-path=SCRIPTDIR
 source "${BASH_SOURCE[0]%/*}/records.sh"
 mkdir -p "$work"
 cd "$work"
+# LD_PRELOAD splits its list at blanks and cannot quote them: the module is
+# named by a link in the working folder, so a checkout whose path has a
+# blank still loads it.
+ln -sfn "$hooks" hooks.so
+if [ $# -gt 0 ]; then
+  # Given to the emulated program only, not to the emulator.
+  preload=(QEMU_SET_ENV=LD_PRELOAD=./hooks.so)
+else
+  preload=(LD_PRELOAD=./hooks.so)
+fi
+# The module comes before AddressSanitizer's runtime, when the tool has one.
+preload+=(ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0")
+# Expanded by the shell that system() starts in the tool, not here.
+# shellcheck disable=SC2016
 stop='kill -TERM $PPID'
 
 fail() {
@@ -36,7 +43,7 @@ fail() {
 run() {
   local want_status=$1 want_err=$2 want_lines=$3 status=0 r
   shift 3
-  timeout 20 env "${preload[@]}" "$@" "${launch[@]}" -f --csv --no-header log.bin \
+  timeout -k 5 20 env "${preload[@]}" "$@" "${launch[@]}" -f --csv --no-header log.bin \
     > out.csv 2> err.txt || status=$?
   [ "$status" -ne 124 ] || fail "still running after 20 s"
   [ "$status" -eq "$want_status" ] || fail "exit status $status, expected $want_status"
