@@ -3,6 +3,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <stdint.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -44,12 +45,28 @@ OutputFile::~OutputFile() {
       ForgetTemp(tempSlot_);
     }
   }
+  if (lock_ >= 0) close(lock_);
 }
 
 bool OutputFile::SameAs(const OutputFile &other) const {
   if (t_.exists && other.t_.exists) return SameFile(t_.status, other.t_.status);
   return t_.folder >= 0 && other.t_.folder >= 0 &&
          SameFile(t_.folderStatus, other.t_.folderStatus) && t_.base == other.t_.base;
+}
+
+bool OutputFile::SameTemporaryAs(const OutputFile &other) const {
+  // A file system that folds case (exFAT, FAT, ext4's casefold folders)
+  // gives two spellings one file: this temporary file's name spelled as
+  // the other's would be this very file.
+  if (temp_.empty() || other.temp_.empty() || fd_ < 0 ||
+      !SameFile(t_.folderStatus, other.t_.folderStatus)) {
+    return false;
+  }
+  const std::string spelled = HiddenNameAs(temp_, other.t_.base);
+  struct stat mine, found;
+  return spelled != temp_ && fstat(fd_, &mine) == 0 &&
+         fstatat(other.t_.folder, spelled.c_str(), &found, AT_SYMLINK_NOFOLLOW) == 0 &&
+         SameFile(mine, found);
 }
 
 void OutputFile::Open() {
@@ -73,9 +90,12 @@ void OutputFile::Open() {
     if (fd_ < 0 || fstat(fd_, &now) != 0 || !SameFile(now, t_.status)) {
       throw ToolError("cannot write " + t_.name + ": it was replaced after it was checked");
     }
+    // Written through another process's descriptor, as `>` would write it.
+    if (t_.throughProc && S_ISREG(now.st_mode) && ftruncate(fd_, 0) != 0) t_.Fail(errno);
     EnlargePipe(fd_);
     return;
   }
+  RemoveLeftovers(t_);
   // Same folder as the target, so the final rename cannot cross file
   // systems; a short, hidden name, whatever the target's length. A new file
   // is made as a plain open would make it (the umask, or the folder's
@@ -92,6 +112,11 @@ void OutputFile::Open() {
     tempSlot_ = RegisterTemp(t_.folder, name.c_str());
     temp_ = name;
     if (tempSlot_ < 0) t_.Fail(ENAMETOOLONG);
+    // Held until the run ends, so that no other run takes the temporary
+    // file, or the old file once exchanged, for a leftover.
+    lock_ = fcntl(fd_, F_DUPFD_CLOEXEC, 3);
+    if (lock_ >= 0) flock(lock_, LOCK_SH | LOCK_NB);
+    if (t_.replaced >= 0) flock(t_.replaced, LOCK_SH | LOCK_NB);
     return;
   }
   t_.Fail(EEXIST);

@@ -54,6 +54,9 @@ class OutputFile {
   const struct stat &status() const { return t_.status; }
   // True when both name the same file, existing or not.
   bool SameAs(const OutputFile &other) const;
+  // After Open(): true when the two temporary files are one file, as two
+  // spellings of one name are where the file system folds case.
+  bool SameTemporaryAs(const OutputFile &other) const;
 
   // Creates the temporary file, or opens the direct target. Throws ToolError.
   void Open();
@@ -90,6 +93,7 @@ class OutputFile {
   Target t_;
   std::string temp_;  // in t_.folder; empty when written directly
   int tempSlot_ = -1;
+  int lock_ = -1;  // the temporary file's, held until the run ends
   int fd_ = -1;
   bool ownsFd_ = false;     // false for stdout
   FILE *stream_ = nullptr;  // once stream() was asked for: owns fd_

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdio.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,6 +17,13 @@
 namespace {
 
 using namespace zvtest;
+
+std::string Text(const std::vector<uint8_t> &bytes) {
+  return std::string(bytes.begin(), bytes.end());
+}
+
+// A file system without renameat2's exchange, as FUSE and exFAT are.
+constexpr char kNoExchange[] = "exchange::EINVAL,";
 
 // The state of the outputs after a run: both as they were, or both new.
 enum class Outcome { kAsBefore, kBothNew };
@@ -31,8 +39,8 @@ struct FaultCase {
 
 // Runs the case on a fresh output, an old preview or none, and checks its
 // status, its message (none from the tool when a signal ends it) and the
-// files it left.
-void CheckFaultCase(const FaultCase &c) {
+// files it left; `more` comes before the case's own rules.
+void CheckFaultCase(const FaultCase &c, const std::string &more = "") {
   ScratchDir dir;
   dir.Write("in.yuv", std::vector<uint8_t>(12, 0x80));
   dir.Write("out.nv21", Bytes("old output"));
@@ -40,7 +48,7 @@ void CheckFaultCase(const FaultCase &c) {
   const auto before = dir.Contents();
   std::set<std::string> names = dir.Names();
   const RunResult r = RunWithFaults(
-      dir, c.faults, "-s 4x2 -l i420 -a 90 --preview p.png in.yuv out.nv21; echo status $?");
+      dir, more + c.faults, "-s 4x2 -l i420 -a 90 --preview p.png in.yuv out.nv21; echo status $?");
   EXPECT_EQ(r.out, "status " + std::to_string(c.status) + "\n");
   if (c.message[0] != '\0') {
     EXPECT_EQ(r.err, c.message);
@@ -75,9 +83,27 @@ TEST(ZvrotateCommit, AFailingFileSystemLeavesEveryFileAsItWas) {
       {"the preview's temporary file cannot be made", "create:p.png:EACCES", true, 2,
        "zvrotate: cannot write p.png: Permission denied\n", Outcome::kAsBefore},
   };
+  for (const char *more : {"", kNoExchange}) {
+    for (const FaultCase &c : kCases) {
+      SCOPED_TRACE(std::string(c.what) + (more[0] == '\0' ? "" : ", without the exchange"));
+      CheckFaultCase(c, more);
+    }
+  }
+}
+
+TEST(ZvrotateCommit, WithoutTheExchangeAFailedCopyOfTheOldOutputChangesNothing) {
+  // The copy is made, given the old mode and synced before any rename.
+  const FaultCase kCases[] = {
+      {"the old output cannot be copied", "create:.out.nv21.old:EACCES", true, 2,
+       "zvrotate: cannot write out.nv21: Permission denied\n", Outcome::kAsBefore},
+      {"the old output's copy does not reach the disk", "fsync:.out.nv21.old:EIO", true, 2,
+       "zvrotate: cannot write out.nv21: Input/output error\n", Outcome::kAsBefore},
+      {"the old preview's copy does not reach the disk", "fsync:.p.png.old:EIO", true, 2,
+       "zvrotate: cannot write p.png: Input/output error\n", Outcome::kAsBefore},
+  };
   for (const FaultCase &c : kCases) {
     SCOPED_TRACE(c.what);
-    CheckFaultCase(c);
+    CheckFaultCase(c, kNoExchange);
   }
 }
 
@@ -92,15 +118,64 @@ TEST(ZvrotateCommit, ASignalAtAnyStepLeavesBothOutputsOldOrBothNew) {
       {"the output written and closed", "close:out.nv21:SIGHUP", true, 128 + SIGHUP, "",
        Outcome::kAsBefore},
       {"the preview on the disk", "fsync:p.png:SIGINT", true, 128 + SIGINT, "", Outcome::kAsBefore},
-      {"the output's backup made", "link:out.nv21:SIGTERM", true, 128 + SIGTERM, "",
+      {"the output in place", "rename:out.nv21:SIGTERM", true, 128 + SIGTERM, "",
        Outcome::kBothNew},
       {"the preview renamed", "rename:p.png:SIGTERM", true, 128 + SIGTERM, "", Outcome::kBothNew},
       {"the new preview renamed", "rename:p.png:SIGHUP", false, 128 + SIGHUP, "",
        Outcome::kBothNew},
   };
-  for (const FaultCase &c : kCases) {
+  for (const char *more : {"", kNoExchange}) {
+    for (const FaultCase &c : kCases) {
+      SCOPED_TRACE(std::string(c.what) + (more[0] == '\0' ? "" : ", without the exchange"));
+      CheckFaultCase(c, more);
+    }
+  }
+}
+
+TEST(ZvrotateCommit, AKillAtAnyStepLeavesEachTargetOldOrNewAndTheNextRunCleansUp) {
+  // The tool waits at the step and is killed there, as a crash or a pulled
+  // plug would end it: each name holds its old file or its new one, never
+  // nothing, and the next run on them removes what was left beside them.
+  const struct {
+    const char *what;
+    const char *faults;
+    bool previewNew, outputNew;
+  } kCases[] = {
+      {"before the preview's exchange", "exchange:p.png:STALL", false, false},
+      {"between the two exchanges", "exchange:out.nv21:STALL", true, false},
+      {"before the old output goes", "unlink:.out.nv21.tmp:STALL", true, true},
+      {"without the exchange, before the output's copy",
+       "exchange::EINVAL,create:.out.nv21.old:STALL", true, false},
+      {"without the exchange, the copy made", "exchange::EINVAL,rename:out.nv21:STALL", true,
+       false},
+      {"without the exchange, before the copy goes", "exchange::EINVAL,unlink:.out.nv21.old:STALL",
+       true, true},
+  };
+  const std::vector<uint8_t> frame(12, 0x80);
+  for (const auto &c : kCases) {
     SCOPED_TRACE(c.what);
-    CheckFaultCase(c);
+    ScratchDir dir;
+    dir.Write("in.yuv", frame);
+    dir.Write("out.nv21", Bytes("old output"));
+    dir.Write("p.png", Bytes("old preview"));
+    const std::string gate = StallGate(dir);
+    ASSERT_EQ(mkfifo((gate + ".reached").c_str(), 0600), 0);
+    ASSERT_EQ(mkfifo((gate + ".go").c_str(), 0600), 0);
+    const std::string rotate = "-s 4x2 -l i420 -a 90 --preview p.png in.yuv out.nv21";
+    const RunResult r =
+        RunWithFaults(dir, c.faults,
+                      rotate + " 2>/dev/null & tool=$!; timeout 20 cat '" + gate +
+                          ".reached'; kill -KILL $tool; wait $tool; echo status $?");
+    unlink((gate + ".reached").c_str());
+    unlink((gate + ".go").c_str());
+    EXPECT_EQ(r.out, "status " + std::to_string(128 + SIGKILL) + "\n");
+    EXPECT_EQ(dir.Read("out.nv21"), c.outputNew ? frame : Bytes("old output"));
+    const std::string png = Text(dir.Read("p.png"));
+    EXPECT_EQ(c.previewNew ? png.substr(0, 4) : png, c.previewNew ? "\x89PNG" : "old preview");
+    EXPECT_GT(dir.Names().size(), 3u) << "the kill left nothing to clean up";
+    const RunResult again = dir.Run("zvrotate " + rotate);
+    ASSERT_EQ(again.status, 0) << again.err;
+    EXPECT_EQ(dir.Names(), (std::set<std::string>{"in.yuv", "out.nv21", "p.png"}));
   }
 }
 

@@ -6,13 +6,16 @@
 // ZVROTATE_FAULTS holds rules "CALL:NAME:ACTION[:once]", separated by
 // commas; the first rule that matches a call decides, and a rule ending in
 // ":once" acts on the first call it matches only.
-//   CALL    rename (the new name) and link (the file linked), NAME matched
+//   CALL    rename (the new name), exchange (renameat2 with
+//           RENAME_EXCHANGE, the target's name; a call no exchange rule
+//           matches is a rename) and link (the file linked), NAME matched
 //           whole against the name's last part, "" matching every name;
+//           unlink (the name removed), NAME a part of it;
 //           create (a file made with O_CREAT), openw (a file opened for
 //           writing without it), fclose, close, fsync and syncrange
 //           (sync_file_range; the file's name), NAME a part of that name. Each stands for the C
-//           library's calls of that kind: rename and renameat, link and
-//           linkat, open and openat.
+//           library's calls of that kind: rename, renameat and renameat2,
+//           link and linkat, unlink and unlinkat, open and openat.
 //   ACTION  an errno name (EACCES, EIO, ENOSPC, EXDEV, EPERM, ENOTSUP,
 //           EMLINK, EINVAL, ENOSYS): the call fails with it and does nothing (fclose and
 //           close still close it); SIGTERM, SIGINT, SIGHUP: the call is
@@ -65,7 +68,7 @@ int Named(const std::string &name) {
 // Whether the rule's NAME matches `name`: whole against its last part for
 // rename and link, as a part of it for the others.
 bool Matches(const char *call, const std::string &want, const char *name) {
-  if (strcmp(call, "rename") != 0 && strcmp(call, "link") != 0) {
+  if (strcmp(call, "rename") != 0 && strcmp(call, "link") != 0 && strcmp(call, "exchange") != 0) {
     return strstr(name, want.c_str()) != nullptr;
   }
   const char *slash = strrchr(name, '/');
@@ -131,11 +134,10 @@ void Stall() {
   if (go >= 0) Next<int (*)(int)>("close")(go);
 }
 
-// The C library's `symbol`, unless a rule for `call` fails it (-1 and
-// errno); a rule's signal follows the call, a stall comes before it.
+// The C library's `symbol`, unless the rule `a` fails it (-1 and errno);
+// a rule's signal follows the call, a stall comes before it.
 template <typename... Args>
-int CallAs(const char *call, const char *symbol, const char *name, Args... args) {
-  const Action a = ActionFor(call, name);
+int CallWith(const Action &a, const char *symbol, Args... args) {
   if (a.stall) Stall();
   if (a.error != 0) {
     errno = a.error;
@@ -144,6 +146,12 @@ int CallAs(const char *call, const char *symbol, const char *name, Args... args)
   const int r = Next<int (*)(Args...)>(symbol)(args...);
   if (a.signal != 0) raise(a.signal);
   return r;
+}
+
+// The same with the first rule for `call` that matches `name`.
+template <typename... Args>
+int CallAs(const char *call, const char *symbol, const char *name, Args... args) {
+  return CallWith(ActionFor(call, name), symbol, args...);
 }
 
 template <typename... Args>
@@ -184,6 +192,16 @@ extern "C" {
 int rename(const char *from, const char *to) { return Call("rename", to, from, to); }
 int renameat(int fromFolder, const char *from, int toFolder, const char *to) {
   return CallAs("rename", "renameat", to, fromFolder, from, toFolder, to);
+}
+int renameat2(int fromFolder, const char *from, int toFolder, const char *to, unsigned flags) {
+  Action a;
+  if ((flags & RENAME_EXCHANGE) != 0) a = ActionFor("exchange", to);
+  if (!a.applies) a = ActionFor("rename", to);
+  return CallWith(a, "renameat2", fromFolder, from, toFolder, to, flags);
+}
+int unlink(const char *name) { return Call("unlink", name, name); }
+int unlinkat(int folder, const char *name, int flags) {
+  return CallAs("unlink", "unlinkat", name, folder, name, flags);
 }
 int link(const char *from, const char *to) { return Call("link", from, from, to); }
 int linkat(int fromFolder, const char *from, int toFolder, const char *to, int flags) {

@@ -36,6 +36,7 @@ std::string Octal(mode_t mode) {
 
 // Run by whoever runs the tests: a user without CAP_FSETID loses a file's
 // set-id bits on every write to it, so the mode is given after the last.
+// A frame is not a program: the set-uid and set-gid bits never come back.
 TEST(ZvrotateFiles, KeepsAReplacedFilesModeAndGivesANewOneTheUmasks) {
   ScratchDir dir;
   dir.Write("in.yuv", std::vector<uint8_t>(12, 0x80));
@@ -46,7 +47,7 @@ TEST(ZvrotateFiles, KeepsAReplacedFilesModeAndGivesANewOneTheUmasks) {
     ASSERT_EQ(chmod(dir.File("old.nv21").c_str(), mode), 0);
     ASSERT_EQ(Octal(dir.Status("old.nv21").st_mode), Octal(mode)) << "the test's own chmod";
     ASSERT_EQ(dir.Run(rotate + "old.nv21").status, 0);
-    EXPECT_EQ(Octal(dir.Status("old.nv21").st_mode), Octal(mode));
+    EXPECT_EQ(Octal(dir.Status("old.nv21").st_mode), Octal(mode & 0777));
     EXPECT_EQ(dir.Read("old.nv21").size(), 12u);
   }
   const struct {

@@ -238,10 +238,10 @@ TEST(ZvrotateOutputPath, APreviewThatCannotBeWrittenSaysWhy) {
   EXPECT_EQ(r.err, "zvrotate: cannot write full: No space left on device\n");
 }
 
-// A set-id bit of a replaced file acts for its owner or group: it is kept
-// only where they are. User B replaces user A's file in a folder both may
-// write; B cannot give the new file to A.
-TEST(ZvrotateOutputPath, KeepsASetIdBitOnlyWithTheOwnerOrGroupItActsFor) {
+// A frame is not a program: a replaced file's set-id bits never come back,
+// not even where its owner or group is kept. User B replaces user A's file
+// in a folder both may write; B cannot give the new file to A.
+TEST(ZvrotateOutputPath, NeverGivesAnOutputASetIdBit) {
 #ifdef ZV_CROSS_BUILD
   GTEST_SKIP() << "the cross build's tool runs under an emulator";
 #endif
@@ -255,7 +255,7 @@ TEST(ZvrotateOutputPath, KeepsASetIdBitOnlyWithTheOwnerOrGroupItActsFor) {
     mode_t mode;
     gid_t group;  // of the new file
   } kCases[] = {
-      {"B in the file's group, a set-gid folder", 02775, kProject, "65530", 02777, kProject},
+      {"B in the file's group, a set-gid folder", 02775, kProject, "65530", 0777, kProject},
       {"B not in the file's group", 0777, kOther, "", 0777, kVictim},
   };
   for (const auto &c : kCases) {
@@ -402,7 +402,9 @@ TEST(ZvrotateOutputPath, KeepsAReplacedFilesAclAndGivesANewFileTheFoldersDefault
 
 TEST(ZvrotateOutputPath, ABackupNameSeenBesideTheTemporaryFileCannotBeTaken) {
   // Another user who sees the temporary file's name in a shared folder makes
-  // the name they expect its backup to take, which the user may not remove.
+  // the name they expect its backup to take, which the user may not remove:
+  // on a file system without the exchange, where the old output is copied
+  // first.
 #ifdef ZV_CROSS_BUILD
   GTEST_SKIP() << "the cross build's tool runs under an emulator";
 #endif
@@ -430,7 +432,7 @@ TEST(ZvrotateOutputPath, ABackupNameSeenBesideTheTemporaryFileCannotBeTaken) {
   const std::string sanitizer;
 #endif
   b.insert(env + 5, sanitizer + "LD_PRELOAD=\"$PWD/bin/faults.so\" ZVROTATE_STALL='" + gate +
-                        "' ZVROTATE_FAULTS=link:out.nv21:STALL ");
+                        "' ZVROTATE_FAULTS=exchange::EINVAL,create:.out.nv21.old:STALL ");
   dir.Write("in.yuv", std::vector<uint8_t>(12, 0x80));
   ASSERT_EQ(chmod(dir.File("in.yuv").c_str(), 0644), 0);
   ASSERT_EQ(mkdir(dir.File("shared").c_str(), 0700), 0);
