@@ -3,8 +3,12 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <limits.h>
+#include <linux/capability.h>
+#include <linux/fs.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/ioctl.h>
+#include <sys/syscall.h>
 #include <sys/vfs.h>
 #include <unistd.h>
 
@@ -68,6 +72,21 @@ bool IsSharedFolder(const struct stat &folder) {
   return (folder.st_mode & S_ISVTX) != 0 && (folder.st_mode & S_IWOTH) != 0;
 }
 
+// A sticky folder that others may write, as protected_regular=2 and
+// protected_fifos=2 see it: everyone (as /tmp) or a group (a team's 1770
+// folder), where a member may have planted a file for another.
+bool IsSharedForFiles(const struct stat &folder) {
+  return (folder.st_mode & S_ISVTX) != 0 && (folder.st_mode & (S_IWOTH | S_IWGRP)) != 0;
+}
+
+// Whether the user may rename and remove others' files in a sticky folder.
+bool HasFowner() {
+  struct __user_cap_header_struct header = {_LINUX_CAPABILITY_VERSION_3, 0};
+  struct __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3] = {};
+  if (syscall(SYS_capget, &header, data) != 0) return false;
+  return (data[CAP_FOWNER / 32].effective & (1u << (CAP_FOWNER % 32))) != 0;
+}
+
 bool OnProc(int fd) {
   struct statfs fs;
   return fstatfs(fd, &fs) == 0 && fs.f_type == kProcMagic;
@@ -111,13 +130,20 @@ class Walk {
   // A link: its text joins the components still to walk; false when the
   // link is the target itself.
   bool Link(const std::string &entry, int at, const struct stat &s);
-  bool ProcLink(const std::string &entry, int at, std::string *to);
+  bool ProcLink(const std::string &entry);
   void TakeExisting(const std::string &entry, const struct stat &s);
   void KeepFolder(const std::string &entry);
   // Throws ToolError for `entry` ("a link", "a file") when another user put
   // it in a shared folder; `action` is what is not done to it.
   void RefusePlanted(const std::string &base, const struct stat &entry, const char *kind,
-                     const char *action) const;
+                     const char *action, bool (*shared)(const struct stat &)) const;
+  // Throws ToolError for a regular file that the commit could not replace,
+  // or should not: more than one name in a shared folder, the folder
+  // owner's in a sticky folder only they may rename in.
+  void RefuseUnreplaceable(const std::string &base, const struct stat &file) const;
+  // Throws ToolError for a folder where no file can be renamed.
+  void RefuseAppendOnly() const;
+  std::string Where() const { return where_.empty() ? "." : where_; }
 
   Target &t_;
   Fd folder_;
@@ -180,21 +206,16 @@ void Walk::Enter(const std::string &entry) {
 
 bool Walk::Link(const std::string &entry, int at, const struct stat &s) {
   if (++links_ > kMaxLinks) t_.Fail(ELOOP);
-  std::string to;
-  if (OnProc(at)) {
-    if (!ProcLink(entry, at, &to)) return false;
-    if (to.empty()) return true;
-  } else {
-    // The kernel's rule for links in shared folders (fs.protected_symlinks),
-    // kept whatever the machine's setting and at every component of the
-    // path: in a folder that everyone may write and only owners may delete
-    // from (sticky, as /tmp), a link is followed only when it is the user's
-    // or the folder owner's. Another user may have planted it to have one of
-    // our own files overwritten.
-    RefusePlanted(entry, s, "a link", "following");
-    to = ReadLink(at);
-    if (to.empty()) t_.Fail(errno == 0 ? ENOENT : errno);
-  }
+  if (OnProc(at)) return ProcLink(entry);
+  // The kernel's rule for links in shared folders (fs.protected_symlinks),
+  // kept whatever the machine's setting and at every component of the
+  // path: in a folder that everyone may write and only owners may delete
+  // from (sticky, as /tmp), a link is followed only when it is the user's
+  // or the folder owner's. Another user may have planted it to have one of
+  // our own files overwritten.
+  RefusePlanted(entry, s, "a link", "following", IsSharedFolder);
+  const std::string to = ReadLink(at);
+  if (to.empty()) t_.Fail(errno == 0 ? ENOENT : errno);
   if (to[0] == '/') {
     folder_.reset(open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
     if (folder_.get() < 0) t_.Fail(errno);
@@ -205,11 +226,11 @@ bool Walk::Link(const std::string &entry, int at, const struct stat &s) {
   return true;
 }
 
-bool Walk::ProcLink(const std::string &entry, int at, std::string *to) {
+bool Walk::ProcLink(const std::string &entry) {
   // A link of /proc names an open file ("pipe:[N]" for a pipe), a process
   // or a folder; only the kernel can follow most of them, and nobody but
-  // the kernel makes them. `to` is left empty when the walk went on into
-  // the folder the link names.
+  // the kernel makes them. True when the walk goes on into the folder the
+  // link names.
   if (last_ && IsOwnDescriptorFolder(folder_.get()) && DescriptorNumber(entry) >= 0) {
     t_.descriptor = DescriptorNumber(entry);
     return false;
@@ -218,8 +239,9 @@ bool Walk::ProcLink(const std::string &entry, int at, std::string *to) {
     Enter(entry);
     return true;
   }
-  *to = ReadLink(at);
-  if (!to->empty() && (*to)[0] == '/') return true;
+  // Another process's descriptor, or any other link of /proc, as the
+  // target: only the kernel's own following reaches what it names, never
+  // its text (a deleted file's "/path (deleted)").
   if (fstatat(folder_.get(), entry.c_str(), &t_.status, 0) != 0) t_.Fail(errno);
   if (S_ISDIR(t_.status.st_mode)) t_.Fail(EISDIR);
   t_.throughProc = true;
@@ -235,11 +257,14 @@ void Walk::TakeExisting(const std::string &entry, const struct stat &s) {
   // planter as owner (a replaced file keeps its owner where the user may
   // give it, and root may), so that they could change our output; a FIFO
   // would hand them what we write. Devices and sockets are not planted.
-  if (S_ISREG(s.st_mode) || S_ISFIFO(s.st_mode)) RefusePlanted(entry, s, "a file", "replacing");
+  if (S_ISREG(s.st_mode) || S_ISFIFO(s.st_mode)) {
+    RefusePlanted(entry, s, "a file", "replacing", IsSharedForFiles);
+  }
   t_.exists = true;
   t_.status = s;
   t_.direct = !S_ISREG(s.st_mode);
   if (t_.direct) return;
+  RefuseUnreplaceable(entry, s);
   // Renaming would replace a file that the user may not write. Kept open:
   // its ACL is copied from it.
   t_.replaced = openat(folder_.get(), entry.c_str(),
@@ -249,6 +274,7 @@ void Walk::TakeExisting(const std::string &entry, const struct stat &s) {
 }
 
 void Walk::KeepFolder(const std::string &entry) {
+  if (!t_.direct) RefuseAppendOnly();
   // Held for the whole run, so kept off 0, 1 and 2: a closed standard
   // stream's number goes to the file written, as for any program.
   t_.folder = fcntl(folder_.get(), F_DUPFD_CLOEXEC, 3);
@@ -258,14 +284,48 @@ void Walk::KeepFolder(const std::string &entry) {
 }
 
 void Walk::RefusePlanted(const std::string &base, const struct stat &entry, const char *kind,
-                         const char *action) const {
+                         const char *action, bool (*shared)(const struct stat &)) const {
   struct stat f;
   if (fstat(folder_.get(), &f) != 0) t_.Fail(errno);
-  if (IsSharedFolder(f) && entry.st_uid != geteuid() && entry.st_uid != f.st_uid) {
+  if (shared(f) && entry.st_uid != geteuid() && entry.st_uid != f.st_uid) {
     throw ToolError("cannot write " + t_.name + ": " + Join(where_, base) + " is " + kind +
                     " of another user (uid " + std::to_string(entry.st_uid) +
-                    ") in the shared folder " + (where_.empty() ? "." : where_) + "; not " +
-                    action + " it");
+                    ") in the shared folder " + Where() + "; not " + action + " it");
+  }
+}
+
+void Walk::RefuseUnreplaceable(const std::string &base, const struct stat &file) const {
+  struct stat f;
+  if (fstat(folder_.get(), &f) != 0) t_.Fail(errno);
+  // A second name there may be another user's link to a file that is ours
+  // (root's set-uid program, say): the name is theirs to have chosen.
+  if (IsSharedForFiles(f) && file.st_nlink > 1) {
+    throw ToolError("cannot write " + t_.name + ": " + Join(where_, base) + " has " +
+                    std::to_string(file.st_nlink) + " links in the shared folder " + Where() +
+                    "; not replacing it");
+  }
+  // The sticky bit lets only the file's or the folder's owner rename over
+  // it: refused now, not after the whole input.
+  if ((f.st_mode & S_ISVTX) != 0 && file.st_uid != geteuid() && f.st_uid != geteuid() &&
+      !HasFowner()) {
+    throw ToolError("cannot write " + t_.name + ": " + Join(where_, base) +
+                    " is the folder owner's file (uid " + std::to_string(file.st_uid) +
+                    ") in the sticky folder " + Where() + ", which only they may replace");
+  }
+}
+
+void Walk::RefuseAppendOnly() const {
+  // Asked of a descriptor that can be read; a folder the user may not list
+  // is left to the rename.
+  const int listing = openat(folder_.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (listing < 0) return;
+  int flags = 0;
+  const bool fixed =
+      ioctl(listing, FS_IOC_GETFLAGS, &flags) == 0 && (flags & (FS_APPEND_FL | FS_IMMUTABLE_FL));
+  close(listing);
+  if (fixed) {
+    throw ToolError("cannot write " + t_.name + ": the folder " + Where() +
+                    " is append-only or immutable, where no file can be renamed");
   }
 }
 

@@ -516,3 +516,198 @@ TEST(ZvrotateOutputPath, BothOutputsAppearOrNeitherWithoutHardLinks) {
 }
 
 }  // namespace
+
+namespace {
+
+// Names that someone else chose, in a sticky folder: each refused before
+// anything is read, with nothing changed. As root the other users are ids
+// given by chown, or the tool runs as another user by setpriv.
+TEST(ZvrotateOutputPath, RefusesAPlantedNameBeforeAnythingIsWritten) {
+  const uid_t me = geteuid();
+  const struct {
+    const char *what;
+    mode_t folderMode;  // of "shared"
+    uid_t folderOwner;
+    const char *setup;    // run in the scratch folder; shared/out.nv21 is the target
+    uid_t owner;          // of the target
+    bool asVictim;        // the tool runs as kVictim
+    const char *refused;  // after "cannot write shared/out.nv21: shared/out.nv21 "
+  } kCases[] = {
+      {"a hard link to the user's set-uid program", 01777, me,
+       "cp in.yuv prog && chmod 4755 prog && ln prog shared/out.nv21", me, false,
+       "has 2 links in the shared folder shared; not replacing it"},
+      {"many links to the user's file", 01777, me,
+       "echo mine > mine && ln mine shared/out.nv21 && ln mine shared/more", me, false,
+       "has 3 links in the shared folder shared; not replacing it"},
+      {"a hard link in a group's sticky folder", 01770, me,
+       "echo mine > mine && ln mine shared/out.nv21", me, false,
+       "has 2 links in the shared folder shared; not replacing it"},
+      {"another user's file in a group's sticky folder", 01770, me,
+       "echo planted > shared/out.nv21", kOther, false,
+       "is a file of another user (uid 65533) in the shared folder shared; not replacing it"},
+      {"another user's FIFO in a group's sticky folder", 01770, me, "mkfifo shared/out.nv21",
+       kOther, false,
+       "is a file of another user (uid 65533) in the shared folder shared; not replacing it"},
+      {"the folder owner's file, for another user", 01777, kOther,
+       "echo theirs > shared/out.nv21 && chmod 0666 shared/out.nv21", kOther, true,
+       "is the folder owner's file (uid 65533) in the sticky folder shared, which only they may "
+       "replace"},
+  };
+  int skipped = 0;
+  for (const auto &c : kCases) {
+    SCOPED_TRACE(c.what);
+    if ((c.owner != me || c.folderOwner != me || c.asVictim) && me != 0) {
+      ++skipped;
+      continue;
+    }
+    ScratchDir dir;
+    ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
+    dir.Write("in.yuv", std::vector<uint8_t>(12, 0x80));
+    ASSERT_EQ(chmod(dir.File("in.yuv").c_str(), 0644), 0);
+    std::string tool = "zvrotate ";
+    if (c.asVictim) {
+      tool = ToolAsUser(dir, kVictim, kVictim, "");
+      ASSERT_FALSE(tool.empty());
+    }
+    ASSERT_EQ(mkdir(dir.File("shared").c_str(), 0700), 0);
+    ASSERT_EQ(dir.Run(c.setup).status, 0);
+    ASSERT_EQ(lchown(dir.File("shared/out.nv21").c_str(), c.owner, static_cast<gid_t>(-1)), 0);
+    ASSERT_EQ(chown(dir.File("shared").c_str(), c.folderOwner, static_cast<gid_t>(-1)), 0);
+    ASSERT_EQ(chmod(dir.File("shared").c_str(), c.folderMode), 0);
+    const auto before = dir.Contents();
+    const auto names = ScratchDir::Listing(dir.File("shared"));
+    const struct stat old = dir.Status("shared/out.nv21");
+    // The shell holds a FIFO's reading end, so a tool that wrote into it
+    // would not wait for a reader.
+    const RunResult r = dir.Run("exec 3<>shared/out.nv21 && " + tool +
+                                "-s 4x2 -l i420 -a 0 in.yuv shared/out.nv21");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, std::string("zvrotate: cannot write shared/out.nv21: shared/out.nv21 ") +
+                         c.refused + "\n");
+    EXPECT_EQ(dir.Contents(), before);
+    EXPECT_EQ(ScratchDir::Listing(dir.File("shared")), names);
+    EXPECT_EQ(dir.Status("shared/out.nv21").st_mode, old.st_mode);
+    ASSERT_EQ(chmod(dir.File("shared").c_str(), 0700), 0);
+  }
+  if (skipped > 0) GTEST_SKIP() << skipped << " cases need another user, which only root can play";
+}
+
+TEST(ZvrotateOutputPath, GivesAReplacedFileItsOldAclExactlyOrNone) {
+  constexpr uint32_t kAny = 0xffffffff;
+  enum : uint32_t { kUserObj = 1, kUser = 2, kGroupObj = 4, kMask = 0x10, kOtherObj = 0x20 };
+  // Over 4 KiB: more than ext4 keeps in one attribute, so made on tmpfs.
+  std::vector<uint8_t> large = AclAttribute({{kUserObj, 6, kAny}});
+  for (uint32_t id = 1000; id < 1600; ++id) {
+    const std::vector<uint8_t> e = AclAttribute({{kUser, 4, id}});
+    large.insert(large.end(), e.begin() + 4, e.end());
+  }
+  const std::vector<uint8_t> rest =
+      AclAttribute({{kGroupObj, 4, kAny}, {kMask, 6, kAny}, {kOtherObj, 0, kAny}});
+  large.insert(large.end(), rest.begin() + 4, rest.end());
+  // The folder's default lets another user read and write what is made in it.
+  const std::vector<uint8_t> open = AclAttribute({{kUserObj, 6, kAny},
+                                                  {kUser, 6, kOther},
+                                                  {kGroupObj, 6, kAny},
+                                                  {kMask, 6, kAny},
+                                                  {kOtherObj, 0, kAny}});
+  const struct {
+    const char *what;
+    std::vector<uint8_t> acl;  // of the replaced file; empty: none
+    mode_t mode;
+  } kCases[] = {
+      {"none, in a folder whose default names another user", {}, 0660},
+      {"one of 600 named users", large, 0660},
+  };
+  for (const auto &c : kCases) {
+    SCOPED_TRACE(c.what);
+    ScratchDir dir("/dev/shm");
+    dir.Write("in.yuv", std::vector<uint8_t>(12, 0x80));
+    ASSERT_EQ(mkdir(dir.File("team").c_str(), 0770), 0);
+    if (setxattr(dir.File("team").c_str(), "system.posix_acl_default", open.data(), open.size(),
+                 0) != 0) {
+      GTEST_SKIP() << "no ACLs in /dev/shm: " << strerror(errno);
+    }
+    dir.Write("team/out.nv21", Bytes("old"));
+    ASSERT_EQ(removexattr(dir.File("team/out.nv21").c_str(), "system.posix_acl_access"), 0)
+        << "the folder's default gave the test's file an ACL";
+    ASSERT_EQ(chmod(dir.File("team/out.nv21").c_str(), c.mode), 0);
+    if (!c.acl.empty()) {
+      ASSERT_EQ(setxattr(dir.File("team/out.nv21").c_str(), "system.posix_acl_access", c.acl.data(),
+                         c.acl.size(), 0),
+                0);
+    }
+    const RunResult r = dir.Run("zvrotate -s 4x2 -l i420 -a 90 in.yuv team/out.nv21");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(dir.Read("team/out.nv21").size(), 12u);
+    std::vector<uint8_t> got(c.acl.size() + 64);
+    const ssize_t n = getxattr(dir.File("team/out.nv21").c_str(), "system.posix_acl_access",
+                               got.data(), got.size());
+    got.resize(n < 0 ? 0 : static_cast<size_t>(n));
+    EXPECT_EQ(got, c.acl);
+    EXPECT_EQ(dir.Status("team/out.nv21").st_mode & 07777, c.mode);
+  }
+}
+
+TEST(ZvrotateOutputPath, RefusesAnAppendOnlyFolderBeforeAnythingIsWritten) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root may make a folder append-only";
+  ScratchDir dir;
+  dir.Write("in.yuv", std::vector<uint8_t>(12, 0x80));
+  ASSERT_EQ(dir.Run("mkdir log && echo old > log/out.nv21").status, 0);
+  if (dir.Run("chattr +a log").status != 0) GTEST_SKIP() << "no chattr +a here";
+  for (const char *output : {"log/out.nv21", "log/new.nv21"}) {
+    SCOPED_TRACE(output);
+    const RunResult r = dir.Run(std::string("zvrotate -s 4x2 -l i420 -a 90 in.yuv ") + output);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, std::string("zvrotate: cannot write ") + output +
+                         ": the folder log is append-only or immutable, where no file can be "
+                         "renamed\n");
+    EXPECT_EQ(ScratchDir::Listing(dir.File("log")), std::set<std::string>{"out.nv21"});
+    EXPECT_EQ(Text(dir.Read("log/out.nv21")), "old\n");
+  }
+  dir.Run("chattr -a log");
+}
+
+TEST(ZvrotateOutputPath, WritesAnotherProcesssDescriptorThroughIt) {
+  // /proc/PID/fd/N of a process that holds a file: the kernel's link is
+  // followed, never its text ("/path (deleted)" for a deleted file), and a
+  // live file is written where it is, not replaced by a rename.
+  ScratchDir dir;
+  const std::vector<Picture> frames = {RandomPicture(4, 2, 95)};
+  dir.Write("in.yuv", Pack(frames, Named("i420", 4, 2)));
+  const std::string want = Text(ExpectedNv21(frames, 90));
+  const std::string rotate = "zvrotate -s 4x2 -l i420 -a 90 in.yuv /proc/$pid/fd/5";
+  // The holder inherits descriptor 5 from the shell, which then closes its own.
+  const struct {
+    const char *what;
+    std::string command;
+    std::set<std::string> names;  // beside in.yuv
+  } kCases[] = {
+      {"a deleted file",
+       "exec 5>gone; sleep 30 & pid=$!; exec 5>&-; rm gone; " + rotate +
+           " && cat /proc/$pid/fd/5 > f; s=$?; kill $pid; exit $s",
+       {"f"}},
+      {"a live file, longer before",
+       "echo 'a longer line than the frame' > live; ln live f; exec 5<>live; sleep 30 & pid=$!; "
+       "exec 5>&-; " +
+           rotate + "; s=$?; kill $pid; rm live; exit $s",
+       {"f"}},
+      {"a pipe",
+       "mkfifo ready; { { sleep 30 & echo $! > ready; } | cat > f & }; read pid < ready; "
+       "exec 5>/dev/null; " +
+           std::string("zvrotate -s 4x2 -l i420 -a 90 in.yuv /proc/$pid/fd/1") +
+           "; s=$?; kill $pid; wait; rm ready; exit $s",
+       {"f"}},
+  };
+  for (const auto &c : kCases) {
+    SCOPED_TRACE(c.what);
+    const RunResult r = dir.Run(c.command);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(Text(dir.Read("f")), want);
+    std::set<std::string> names = c.names;
+    names.insert("in.yuv");
+    EXPECT_EQ(dir.Names(), names);
+    dir.Run("rm -f f");
+  }
+}
+
+}  // namespace
