@@ -57,16 +57,16 @@ bool OutputFile::SameAs(const OutputFile &other) const {
 bool OutputFile::SameTemporaryAs(const OutputFile &other) const {
   // A file system that folds case (exFAT, FAT, ext4's casefold folders)
   // gives two spellings one file: this temporary file's name spelled as
-  // the other's would be this very file.
-  if (temp_.empty() || other.temp_.empty() || fd_ < 0 ||
-      !SameFile(t_.folderStatus, other.t_.folderStatus)) {
+  // the other's then finds a file. Its inode is not compared, since FUSE
+  // may give each spelling a node of its own; the six random letters make
+  // the name one that nobody else has.
+  if (temp_.empty() || other.temp_.empty() || !SameFile(t_.folderStatus, other.t_.folderStatus)) {
     return false;
   }
   const std::string spelled = HiddenNameAs(temp_, other.t_.base);
-  struct stat mine, found;
-  return spelled != temp_ && fstat(fd_, &mine) == 0 &&
-         fstatat(other.t_.folder, spelled.c_str(), &found, AT_SYMLINK_NOFOLLOW) == 0 &&
-         SameFile(mine, found);
+  struct stat found;
+  return spelled != temp_ &&
+         fstatat(other.t_.folder, spelled.c_str(), &found, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
 void OutputFile::Open() {

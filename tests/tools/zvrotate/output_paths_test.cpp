@@ -129,7 +129,7 @@ TEST(ZvrotateOutputPath, WritesADirectTargetOnlyIfItIsStillTheFileItChecked) {
     ASSERT_EQ(mkfifo((gate + ".go").c_str(), 0600), 0);
     const RunResult r =
         RunWithFaults(dir, "openw:out.nv21:STALL",
-                      "-s 4x2 -l i420 -a 0 in.yuv out.nv21 & tool=$!; cat '" + gate +
+                      "-s 4x2 -l i420 -a 0 in.yuv out.nv21 & tool=$!; timeout 20 cat '" + gate +
                           ".reached'; ln -s victim.nv21 swap && mv -T swap out.nv21; : > '" + gate +
                           ".go'; wait $tool; echo status $?");
     unlink((gate + ".reached").c_str());
@@ -453,6 +453,43 @@ TEST(ZvrotateOutputPath, ABackupNameSeenBesideTheTemporaryFileCannotBeTaken) {
   EXPECT_EQ(ScratchDir::Listing(dir.File("shared")).size(), 2u);
 }
 
+// A small exFAT image through FUSE on a loop device, mounted at mnt in the
+// scratch folder while it lives: no exchange, no hard links, no owners, and
+// names that fold case.
+class ExfatImage {
+ public:
+  explicit ExfatImage(const ScratchDir &dir) : dir_(dir) {
+    if (geteuid() != 0 ||
+        system("command -v mkfs.exfat mount.exfat-fuse losetup >/dev/null") != 0) {
+      reason_ =
+          "the exFAT cases need root, mkfs.exfat (exfatprogs), mount.exfat-fuse "
+          "(exfat-fuse) and losetup";
+      return;
+    }
+    const RunResult made = dir.Run(
+        "truncate -s 8M img && mkfs.exfat img >/dev/null && mkdir mnt && dev=$(losetup -f "
+        "--show img) && { mount.exfat-fuse \"$dev\" mnt 2>/dev/null || { losetup -d \"$dev\"; "
+        "exit 1; }; } && printf %s \"$dev\"");
+    if (made.status != 0) {
+      reason_ = "this machine cannot mount an exFAT image: " + made.err;
+      return;
+    }
+    device_ = made.out;
+  }
+  ~ExfatImage() {
+    if (!device_.empty()) dir_.Run("umount mnt; losetup -d " + device_);
+  }
+  ExfatImage(const ExfatImage &) = delete;
+  ExfatImage &operator=(const ExfatImage &) = delete;
+  bool mounted() const { return !device_.empty(); }
+  const std::string &reason() const { return reason_; }
+
+ private:
+  const ScratchDir &dir_;
+  std::string device_;
+  std::string reason_;
+};
+
 // On a file system without hard links the old target is renamed aside
 // before it is replaced, so a failed commit still gives every output back.
 TEST(ZvrotateOutputPath, BothOutputsAppearOrNeitherWithoutHardLinks) {
@@ -494,21 +531,9 @@ TEST(ZvrotateOutputPath, BothOutputsAppearOrNeitherWithoutHardLinks) {
     check(dir, "", std::string("link::EPERM") + (c.faults[0] ? "," : "") + c.faults, c);
   }
   // And on a real one: exFAT, through FUSE on a loop device.
-  if (geteuid() != 0 || system("command -v mkfs.exfat mount.exfat-fuse losetup >/dev/null") != 0) {
-    GTEST_SKIP() << "the exFAT cases need root, mkfs.exfat (exfatprogs), mount.exfat-fuse "
-                    "(exfat-fuse) and losetup; only link() failing by the fault module ran";
-  }
   ScratchDir image;
-  const RunResult made = image.Run(
-      "truncate -s 8M img && mkfs.exfat img >/dev/null && mkdir mnt && dev=$(losetup -f --show "
-      "img) && { mount.exfat-fuse \"$dev\" mnt 2>/dev/null || { losetup -d \"$dev\"; exit 1; }; "
-      "} && printf %s \"$dev\"");
-  if (made.status != 0) GTEST_SKIP() << "this machine cannot mount an exFAT image: " << made.err;
-  struct Unmount {
-    const ScratchDir &dir;
-    std::string device;
-    ~Unmount() { dir.Run("umount mnt; losetup -d " + device); }
-  } unmount{image, made.out};
+  ExfatImage exfat(image);
+  if (!exfat.mounted()) GTEST_SKIP() << exfat.reason() << "; only the fault module's cases ran";
   for (const auto &c : kCases) {
     SCOPED_TRACE(std::string("exFAT: ") + c.what);
     check(image, "mnt", c.faults, c);
@@ -707,6 +732,44 @@ TEST(ZvrotateOutputPath, WritesAnotherProcesssDescriptorThroughIt) {
     names.insert("in.yuv");
     EXPECT_EQ(dir.Names(), names);
     dir.Run("rm -f f");
+  }
+}
+
+TEST(ZvrotateOutputPath, OnExfatTwoSpellingsAreOneFileAndAKilledRunLeavesAWholeTarget) {
+  ScratchDir image;
+  ExfatImage exfat(image);
+  if (!exfat.mounted()) GTEST_SKIP() << exfat.reason();
+  const std::vector<uint8_t> frame(12, 0x80);
+  image.Write("mnt/in.yuv", frame);
+  // One name in two spellings: neither exists, so only the temporary files
+  // can show that they are one.
+  const RunResult r =
+      image.Run("zvrotate -s 4x2 -l i420 -a 90 --preview mnt/CLIP.png mnt/in.yuv mnt/clip.PNG");
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err, "zvrotate: preview mnt/CLIP.png is the output file mnt/clip.PNG\n");
+  EXPECT_EQ(ScratchDir::Listing(image.File("mnt")), std::set<std::string>{"in.yuv"});
+  // Killed with the old output copied, and with the new one in place.
+  for (const char *step : {"rename:out.nv21:STALL", "unlink:.out.nv21.old:STALL"}) {
+    SCOPED_TRACE(step);
+    image.Write("mnt/out.nv21", Bytes("old output"));
+    const std::string gate = StallGate(image);
+    ASSERT_EQ(mkfifo((gate + ".reached").c_str(), 0600), 0);
+    ASSERT_EQ(mkfifo((gate + ".go").c_str(), 0600), 0);
+    const RunResult killed = RunWithFaults(
+        image, step,
+        "-s 4x2 -l i420 -a 90 mnt/in.yuv mnt/out.nv21 2>/dev/null & tool=$!; timeout 20 cat '" +
+            gate + ".reached'; kill -KILL $tool; wait $tool; echo status $?");
+    unlink((gate + ".reached").c_str());
+    unlink((gate + ".go").c_str());
+    EXPECT_EQ(killed.out, "status " + std::to_string(128 + SIGKILL) + "\n");
+    const std::vector<uint8_t> out = image.Read("mnt/out.nv21");
+    EXPECT_TRUE(out == Bytes("old output") || out == frame) << Text(out);
+    EXPECT_GT(ScratchDir::Listing(image.File("mnt")).size(), 2u);
+    const RunResult again = image.Run("zvrotate -s 4x2 -l i420 -a 90 mnt/in.yuv mnt/out.nv21");
+    ASSERT_EQ(again.status, 0) << again.err;
+    EXPECT_EQ(image.Read("mnt/out.nv21"), frame);
+    EXPECT_EQ(ScratchDir::Listing(image.File("mnt")),
+              (std::set<std::string>{"in.yuv", "out.nv21"}));
   }
 }
 
