@@ -179,4 +179,19 @@ TEST(ZvrotateCommit, AKillAtAnyStepLeavesEachTargetOldOrNewAndTheNextRunCleansUp
   }
 }
 
+TEST(ZvrotateCommit, ATakenTemporaryNameIsNotUsedAndAnotherIsTried) {
+  // A name that exists when the temporary file is made (someone planted
+  // it, or another run has it): never opened, another is drawn.
+  for (const char *faults : {"create:.out.nv21.tmp:EEXIST:once", "create:.p.png.tmp:EEXIST:once"}) {
+    SCOPED_TRACE(faults);
+    ScratchDir dir;
+    dir.Write("in.yuv", std::vector<uint8_t>(12, 0x80));
+    const RunResult r =
+        RunWithFaults(dir, faults, "-s 4x2 -l i420 -a 90 --preview p.png in.yuv out.nv21");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(dir.Read("out.nv21"), std::vector<uint8_t>(12, 0x80));
+    EXPECT_EQ(dir.Names(), (std::set<std::string>{"in.yuv", "out.nv21", "p.png"}));
+  }
+}
+
 }  // namespace

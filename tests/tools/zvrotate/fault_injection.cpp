@@ -17,7 +17,7 @@
 //           library's calls of that kind: rename, renameat and renameat2,
 //           link and linkat, unlink and unlinkat, open and openat.
 //   ACTION  an errno name (EACCES, EIO, ENOSPC, EXDEV, EPERM, ENOTSUP,
-//           EMLINK, EINVAL, ENOSYS): the call fails with it and does nothing (fclose and
+//           EMLINK, EINVAL, ENOSYS, EEXIST): the call fails with it and does nothing (fclose and
 //           close still close it); SIGTERM, SIGINT, SIGHUP: the call is
 //           made, then the signal is raised; or STALL: before the call,
 //           the module opens the FIFO "$ZVROTATE_STALL.reached" for
@@ -53,7 +53,7 @@ int Named(const std::string &name) {
     int value;
   } kErrors[] = {{"EACCES", EACCES}, {"EIO", EIO},         {"ENOSPC", ENOSPC}, {"EXDEV", EXDEV},
                  {"EPERM", EPERM},   {"ENOTSUP", ENOTSUP}, {"EMLINK", EMLINK}, {"EINVAL", EINVAL},
-                 {"ENOSYS", ENOSYS}, {"STALL", kStall}},
+                 {"ENOSYS", ENOSYS}, {"EEXIST", EEXIST},   {"STALL", kStall}},
     kSignals[] = {{"SIGTERM", SIGTERM}, {"SIGINT", SIGINT}, {"SIGHUP", SIGHUP}};
   for (const auto &e : kErrors) {
     if (name == e.name) return e.value;

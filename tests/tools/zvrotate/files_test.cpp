@@ -179,10 +179,11 @@ TEST(ZvrotateFiles, KeepsTheOwnerOfAReplacedFile) {
   ScratchDir dir;
   dir.Write("in.yuv", std::vector<uint8_t>(12, 0x80));
   dir.Write("out.nv21", {'o', 'l', 'd'});
-  ASSERT_EQ(chown(dir.File("out.nv21").c_str(), 65534, 65534), 0);
+  // An owner and a group of different numbers, so that neither stands for the other.
+  ASSERT_EQ(chown(dir.File("out.nv21").c_str(), 1234, 5678), 0);
   ASSERT_EQ(dir.Run("zvrotate -s 4x2 -l i420 -a 90 in.yuv out.nv21").status, 0);
-  EXPECT_EQ(dir.Status("out.nv21").st_uid, 65534u);
-  EXPECT_EQ(dir.Status("out.nv21").st_gid, 65534u);
+  EXPECT_EQ(dir.Status("out.nv21").st_uid, 1234u);
+  EXPECT_EQ(dir.Status("out.nv21").st_gid, 5678u);
   EXPECT_EQ(dir.Read("out.nv21").size(), 12u);
 }
 

@@ -223,6 +223,15 @@ TEST(ZvrotateOutputPath, ATemporaryFileOnDescriptorOneIsFinishedLikeAnyOther) {
   EXPECT_EQ(dir.Read("out.nv21"), ExpectedNv21(frames, 90));
   EXPECT_EQ(dir.Status("out.nv21").st_mode & 07777, 0644u);
   EXPECT_EQ(dir.Names(), (std::set<std::string>{"in.yuv", "out.nv21"}));
+  // Replacing a 0644 file under a umask that would make a new one 0600.
+  dir.Write("out.nv21", Bytes("old"));
+  ASSERT_EQ(chmod(dir.File("out.nv21").c_str(), 0644), 0);
+  const RunResult again =
+      dir.Run("umask 077 && zvrotate -s 4x2 -l i420 -a 90 - out.nv21 < in.yuv >&-");
+  ASSERT_EQ(again.status, 0) << again.err;
+  EXPECT_EQ(dir.Read("out.nv21"), ExpectedNv21(frames, 90));
+  EXPECT_EQ(dir.Status("out.nv21").st_mode & 07777, 0644u);
+  EXPECT_EQ(dir.Names(), (std::set<std::string>{"in.yuv", "out.nv21"}));
 }
 
 TEST(ZvrotateOutputPath, APreviewThatCannotBeWrittenSaysWhy) {
@@ -256,6 +265,7 @@ TEST(ZvrotateOutputPath, NeverGivesAnOutputASetIdBit) {
     gid_t group;  // of the new file
   } kCases[] = {
       {"B in the file's group, a set-gid folder", 02775, kProject, "65530", 0777, kProject},
+      {"B in the file's group, a plain folder", 0775, kProject, "65530", 0777, kProject},
       {"B not in the file's group", 0777, kOther, "", 0777, kVictim},
   };
   for (const auto &c : kCases) {
@@ -770,6 +780,103 @@ TEST(ZvrotateOutputPath, OnExfatTwoSpellingsAreOneFileAndAKilledRunLeavesAWholeT
     EXPECT_EQ(image.Read("mnt/out.nv21"), frame);
     EXPECT_EQ(ScratchDir::Listing(image.File("mnt")),
               (std::set<std::string>{"in.yuv", "out.nv21"}));
+  }
+}
+
+TEST(ZvrotateOutputPath, EachShapeOfAPathIsWrittenOrRefusedAsItSays) {
+  // Run in a folder holding in.yuv (one 4x2 frame), the folders t and sub,
+  // the file t/reg and the device node zero, whose input never ends.
+  ScratchDir dir;
+  const std::vector<Picture> frames = {RandomPicture(4, 2, 96)};
+  dir.Write("in.yuv", Pack(frames, Named("i420", 4, 2)));
+  const std::string want = Text(ExpectedNv21(frames, 90));
+  if (!dir.MakeDevice("zero")) GTEST_SKIP() << "no device node can be made in " << dir.path();
+  ASSERT_EQ(dir.Run("mkdir t sub && echo reg > t/reg").status, 0);
+  const std::string rotate = "zvrotate -s 4x2 -l i420 -a 90 ";
+  const struct {
+    const char *what;
+    std::string command;
+    int status;
+    std::string err;   // the whole of stderr; "" for a run that succeeds
+    const char *file;  // what holds `holds` afterwards, or nullptr
+    std::string holds;
+  } kCases[] = {
+      {"a new name with a trailing slash", rotate + "in.yuv t/new/", 2,
+       "zvrotate: cannot write t/new/: No such file or directory\n", nullptr, ""},
+      {"a file with a trailing slash", rotate + "in.yuv t/reg/", 2,
+       "zvrotate: cannot write t/reg/: Not a directory\n", "t/reg", "reg\n"},
+      {"a descriptor that is not open", rotate + "in.yuv /dev/fd/9", 2,
+       "zvrotate: cannot write /dev/fd/9: Bad file descriptor\n", nullptr, ""},
+      {"a descriptor of three digits, written where it stands",
+       // bash: dash takes descriptors up to 9 only.
+       "bash -c \"exec 123> f && echo HEAD >&123 && " ZVROTATE_COMMAND
+       " -s 4x2 -l i420 -a 90 in.yuv /dev/fd/123 && echo TAIL >&123\"",
+       0, "", "f", "HEAD\n" + want + "TAIL\n"},
+      {"a descriptor of a folder, and a name in it",
+       "exec 5< sub && " + rotate + "in.yuv /dev/fd/5/in.sub", 0, "", "sub/in.sub", want},
+      {"descriptor 0, appending", "printf old > f && " + rotate + "in.yuv /dev/fd/0 0>> f", 0, "",
+       "f", "old" + want},
+      {"/dev/fd/2, the summary after the frames", rotate + "in.yuv /dev/fd/2 2> f", 0, "", "f",
+       want + "zvrotate: 1 frame written in "},
+      {"a folder as the output, whatever the preview", rotate + "--preview nope/p.png in.yuv sub",
+       2, "zvrotate: cannot write sub: Is a directory\n", nullptr, ""},
+      {"the root folder, refused before the endless input is read",
+       "timeout 20 " ZVROTATE_COMMAND " -s 4x2 -l i420 -a 90 zero /", 2,
+       "zvrotate: cannot write /: Is a directory\n", nullptr, ""},
+      {"one name in two folders", rotate + "--preview t/p.png in.yuv sub/p.png", 0, "", "sub/p.png",
+       want},
+      {"a preview that is a hard link of the output",
+       "echo old > f && ln f t/p.png && " + rotate +
+           "--preview t/p.png in.yuv f; s=$?; rm t/p.png; exit $s",
+       2, "zvrotate: preview t/p.png is the output file f\n", "f", "old\n"},
+      {"a frame larger than two bands, to a pipe",
+       "head -c 3110400 zero > big && zvrotate -s 1920x1080 -l i420 -a 90 big - | wc -c > f; s=$?; "
+       "rm big; exit $s",
+       0, "", "f", "3110400\n"},
+  };
+  for (const auto &c : kCases) {
+    SCOPED_TRACE(c.what);
+    const RunResult r = dir.Run(c.command);
+    EXPECT_EQ(r.status, c.status) << r.err;
+    if (!c.err.empty()) {
+      EXPECT_EQ(r.err, c.err);
+    }
+    if (c.file != nullptr) {
+      // The summary line ends with its time: only its start is known.
+      const std::string got = Text(dir.Read(c.file));
+      const bool summary =
+          c.holds.size() > 4 && c.holds.compare(c.holds.size() - 4, 4, " in ") == 0;
+      EXPECT_EQ(summary ? got.substr(0, c.holds.size()) : got, c.holds);
+    }
+    dir.Run("rm -f f sub/in.sub sub/p.png t/p.png");
+    EXPECT_EQ(dir.Names(), (std::set<std::string>{"in.yuv", "t", "sub", "zero"}));
+    EXPECT_EQ(ScratchDir::Listing(dir.File("t")), std::set<std::string>{"reg"});
+    EXPECT_EQ(ScratchDir::Listing(dir.File("sub")), std::set<std::string>{});
+    dir.Run("echo reg > t/reg");
+  }
+}
+
+TEST(ZvrotateOutputPath, NamesThePlantedLinkByTheWholePathItWalked) {
+  // Through the root, and through a link whose text starts again at the
+  // root: the message names the path as the walk found it.
+  if (geteuid() != 0) GTEST_SKIP() << "only root can give a link to another user";
+  ScratchDir dir;
+  dir.Write("in.yuv", std::vector<uint8_t>(12, 0x80));
+  ASSERT_EQ(dir.Run("mkdir home shared && chmod 1777 shared && ln -s ../home shared/work && "
+                    "ln -s \"$PWD/shared\" abs")
+                .status,
+            0);
+  ASSERT_EQ(lchown(dir.File("shared/work").c_str(), kOther, static_cast<gid_t>(-1)), 0);
+  const std::string refused = dir.File("shared/work") +
+                              " is a link of another user (uid 65533) in the shared folder " +
+                              dir.File("shared") + "; not following it\n";
+  for (const std::string &output :
+       {dir.File("shared/work/out.nv21"), std::string("abs/work/out.nv21")}) {
+    SCOPED_TRACE(output);
+    const RunResult r = dir.Run("zvrotate -s 4x2 -l i420 -a 90 in.yuv " + output);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "zvrotate: cannot write " + output + ": " + refused);
+    EXPECT_EQ(ScratchDir::Listing(dir.File("home")), std::set<std::string>{});
   }
 }
 
