@@ -194,4 +194,25 @@ TEST(ZvrotateCommit, ATakenTemporaryNameIsNotUsedAndAnotherIsTried) {
   }
 }
 
+TEST(ZvrotateCommit, ANameTakenAfterTheCheckIsNotReplaced) {
+  // No out.nv21 when the run starts; someone makes one while the tool waits
+  // before its commit.
+  ScratchDir dir;
+  dir.Write("in.yuv", std::vector<uint8_t>(12, 0x80));
+  const std::string gate = StallGate(dir);
+  ASSERT_EQ(mkfifo((gate + ".reached").c_str(), 0600), 0);
+  ASSERT_EQ(mkfifo((gate + ".go").c_str(), 0600), 0);
+  const RunResult r =
+      RunWithFaults(dir, "rename:out.nv21:STALL",
+                    "-s 4x2 -l i420 -a 90 in.yuv out.nv21 & tool=$!; timeout 20 cat '" + gate +
+                        ".reached'; printf planted > out.nv21; timeout 20 sh -c \": > '" + gate +
+                        ".go'\"; wait $tool; echo status $?");
+  unlink((gate + ".reached").c_str());
+  unlink((gate + ".go").c_str());
+  EXPECT_EQ(r.out, "status 2\n");
+  EXPECT_EQ(r.err, "zvrotate: cannot write out.nv21: File exists\n");
+  EXPECT_EQ(Text(dir.Read("out.nv21")), "planted");
+  EXPECT_EQ(dir.Names(), (std::set<std::string>{"in.yuv", "out.nv21"}));
+}
+
 }  // namespace

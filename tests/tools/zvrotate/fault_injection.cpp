@@ -12,7 +12,7 @@
 //           whole against the name's last part, "" matching every name;
 //           unlink (the name removed), NAME a part of it;
 //           create (a file made with O_CREAT), openw (a file opened for
-//           writing without it), fclose, close, fsync and syncrange
+//           writing without it), fclose, close, fsync, pwrite and syncrange
 //           (sync_file_range; the file's name), NAME a part of that name. Each stands for the C
 //           library's calls of that kind: rename, renameat and renameat2,
 //           link and linkat, unlink and unlinkat, open and openat.
@@ -22,7 +22,9 @@
 //           made, then the signal is raised; or STALL: before the call,
 //           the module opens the FIFO "$ZVROTATE_STALL.reached" for
 //           writing and closes it, then waits for the end of the FIFO
-//           "$ZVROTATE_STALL.go", so that a test acts at exactly that step.
+//           "$ZVROTATE_STALL.go", so that a test acts at exactly that step;
+//           or SHORT (pwrite only): half of the bytes asked are written, as
+//           a signal or a full disk may cut a write.
 #include <dlfcn.h>
 #include <errno.h>
 #include <fcntl.h>
@@ -43,9 +45,11 @@ struct Action {
   int error = 0;   // fail with this, without the call
   int signal = 0;  // or raise this after the call
   bool stall = false;
+  bool half = false;  // write half of what is asked
 };
 
 constexpr int kStall = 1000;  // Named()'s value for STALL
+constexpr int kShort = 1001;  // and for SHORT
 
 int Named(const std::string &name) {
   static const struct {
@@ -53,7 +57,7 @@ int Named(const std::string &name) {
     int value;
   } kErrors[] = {{"EACCES", EACCES}, {"EIO", EIO},         {"ENOSPC", ENOSPC}, {"EXDEV", EXDEV},
                  {"EPERM", EPERM},   {"ENOTSUP", ENOTSUP}, {"EMLINK", EMLINK}, {"EINVAL", EINVAL},
-                 {"ENOSYS", ENOSYS}, {"EEXIST", EEXIST},   {"STALL", kStall}},
+                 {"ENOSYS", ENOSYS}, {"EEXIST", EEXIST},   {"STALL", kStall},  {"SHORT", kShort}},
     kSignals[] = {{"SIGTERM", SIGTERM}, {"SIGINT", SIGINT}, {"SIGHUP", SIGHUP}};
   for (const auto &e : kErrors) {
     if (name == e.name) return e.value;
@@ -99,6 +103,8 @@ Action ActionFor(const char *call, const char *name) {
     a.applies = true;
     if (v == kStall) {
       a.stall = true;
+    } else if (v == kShort) {
+      a.half = true;
     } else {
       (v > 0 ? a.error : a.signal) = v > 0 ? v : -v;
     }
@@ -185,6 +191,17 @@ int Closing(const char *call, int fd, Handle handle, int failed) {
   return r;
 }
 
+// A positioned write that a rule fails or cuts to half its bytes.
+ssize_t Pwrite(const char *symbol, int fd, const void *data, size_t size, off_t at) {
+  const Action a = ActionFor("pwrite", FdName(fd).c_str());
+  if (a.error != 0) {
+    errno = a.error;
+    return -1;
+  }
+  if (a.half && size > 1) size /= 2;
+  return Next<ssize_t (*)(int, const void *, size_t, off_t)>(symbol)(fd, data, size, at);
+}
+
 }  // namespace
 
 extern "C" {
@@ -209,6 +226,12 @@ int linkat(int fromFolder, const char *from, int toFolder, const char *to, int f
 }
 int mkstemp(char *pattern) { return CallAs("create", "mkstemp", pattern, pattern); }
 int fsync(int fd) { return Call("fsync", FdName(fd).c_str(), fd); }
+ssize_t pwrite(int fd, const void *data, size_t size, off_t at) {
+  return Pwrite("pwrite", fd, data, size, at);
+}
+ssize_t pwrite64(int fd, const void *data, size_t size, off_t at) {
+  return Pwrite("pwrite64", fd, data, size, at);
+}
 int sync_file_range(int fd, off_t offset, off_t length, unsigned int flags) {
   return CallAs("syncrange", "sync_file_range", FdName(fd).c_str(), fd, offset, length, flags);
 }

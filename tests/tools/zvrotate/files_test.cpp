@@ -203,6 +203,7 @@ TEST(ZvrotateFiles, RefusesWhatTheUserMayNotWrite) {
   dir.Write("ro.png", {'o', 'l', 'd'});
   ASSERT_EQ(chmod(dir.File("ro.png").c_str(), 0444), 0);
   ASSERT_EQ(system(("mkdir -m 0755 '" + dir.File("locked") + "'").c_str()), 0);
+  ASSERT_EQ(system(("mkdir -m 0700 '" + dir.File("closed") + "'").c_str()), 0);
   chmod(dir.File("in.yuv").c_str(), 0644);
   // The copy works for nobody where it may write.
   ASSERT_EQ(dir.Run(nobody + "in.yuv mine.nv21").status, 0);
@@ -214,6 +215,9 @@ TEST(ZvrotateFiles, RefusesWhatTheUserMayNotWrite) {
       {"in.yuv ro.png", "zvrotate: cannot write ro.png: Permission denied\n"},
       {"--preview ro.png in.yuv new.nv21", "zvrotate: cannot write ro.png: Permission denied\n"},
       {"in.yuv locked/new.nv21", "zvrotate: cannot write locked/new.nv21: Permission denied\n"},
+      // Refused as the path is walked, before the preview is looked at.
+      {"--preview nope/p.png in.yuv closed/new.nv21",
+       "zvrotate: cannot write closed/new.nv21: Permission denied\n"},
   };
   const auto before = dir.Contents();
   const auto names = dir.Names();

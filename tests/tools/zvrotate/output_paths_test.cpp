@@ -114,30 +114,32 @@ TEST(ZvrotateOutputPath, WritesADirectTargetOnlyIfItIsStillTheFileItChecked) {
   // A FIFO or a socket is written in place; between the check and the
   // open, its owner puts a link to the victim's file in its place. The
   // tool stops at the open until the swap is done.
-  for (const char *kind : {"fifo", "socket"}) {
-    SCOPED_TRACE(kind);
-    ScratchDir dir;
-    dir.Write("in.yuv", std::vector<uint8_t>(12, 0x80));
-    dir.Write("victim.nv21", Bytes("mine"));
-    if (std::string(kind) == "fifo") {
-      ASSERT_EQ(mkfifo(dir.File("out.nv21").c_str(), 0666), 0);
-    } else {
-      MakeSocketFile(dir.File("out.nv21"));
+  // The swap is a link, which the open does not follow, or a second name of
+  // the victim's file, which only the check after the open tells apart.
+  for (const char *swap : {"ln -s victim.nv21 swap", "ln victim.nv21 swap"})
+    for (const char *kind : {"fifo", "socket"}) {
+      SCOPED_TRACE(std::string(kind) + ", " + swap);
+      ScratchDir dir;
+      dir.Write("in.yuv", std::vector<uint8_t>(12, 0x80));
+      dir.Write("victim.nv21", Bytes("mine"));
+      if (std::string(kind) == "fifo") {
+        ASSERT_EQ(mkfifo(dir.File("out.nv21").c_str(), 0666), 0);
+      } else {
+        MakeSocketFile(dir.File("out.nv21"));
+      }
+      const std::string gate = StallGate(dir);
+      ASSERT_EQ(mkfifo((gate + ".reached").c_str(), 0600), 0);
+      ASSERT_EQ(mkfifo((gate + ".go").c_str(), 0600), 0);
+      const RunResult r = RunWithFaults(
+          dir, "openw:out.nv21:STALL",
+          "-s 4x2 -l i420 -a 0 in.yuv out.nv21 & tool=$!; timeout 20 cat '" + gate + ".reached'; " +
+              swap + " && mv -T swap out.nv21; : > '" + gate + ".go'; wait $tool; echo status $?");
+      unlink((gate + ".reached").c_str());
+      unlink((gate + ".go").c_str());
+      EXPECT_EQ(r.out, "status 2\n");
+      EXPECT_EQ(r.err, "zvrotate: cannot write out.nv21: it was replaced after it was checked\n");
+      EXPECT_EQ(Text(dir.Read("victim.nv21")), "mine");
     }
-    const std::string gate = StallGate(dir);
-    ASSERT_EQ(mkfifo((gate + ".reached").c_str(), 0600), 0);
-    ASSERT_EQ(mkfifo((gate + ".go").c_str(), 0600), 0);
-    const RunResult r =
-        RunWithFaults(dir, "openw:out.nv21:STALL",
-                      "-s 4x2 -l i420 -a 0 in.yuv out.nv21 & tool=$!; timeout 20 cat '" + gate +
-                          ".reached'; ln -s victim.nv21 swap && mv -T swap out.nv21; : > '" + gate +
-                          ".go'; wait $tool; echo status $?");
-    unlink((gate + ".reached").c_str());
-    unlink((gate + ".go").c_str());
-    EXPECT_EQ(r.out, "status 2\n");
-    EXPECT_EQ(r.err, "zvrotate: cannot write out.nv21: it was replaced after it was checked\n");
-    EXPECT_EQ(Text(dir.Read("victim.nv21")), "mine");
-  }
 }
 
 TEST(ZvrotateOutputPath, AFifoOutputWaitsForItsReader) {
