@@ -158,16 +158,14 @@ TEST(ZvrotateCommit, AKillAtAnyStepLeavesEachTargetOldOrNewAndTheNextRunCleansUp
     dir.Write("in.yuv", frame);
     dir.Write("out.nv21", Bytes("old output"));
     dir.Write("p.png", Bytes("old preview"));
-    const std::string gate = StallGate(dir);
-    ASSERT_EQ(mkfifo((gate + ".reached").c_str(), 0600), 0);
-    ASSERT_EQ(mkfifo((gate + ".go").c_str(), 0600), 0);
+    const StallFifos fifos(dir);
+    ASSERT_TRUE(fifos.made());
+    const std::string &gate = fifos.gate();
     const std::string rotate = "-s 4x2 -l i420 -a 90 --preview p.png in.yuv out.nv21";
     const RunResult r =
         RunWithFaults(dir, c.faults,
                       rotate + " 2>/dev/null & tool=$!; timeout 20 cat '" + gate +
                           ".reached'; kill -KILL $tool; wait $tool; echo status $?");
-    unlink((gate + ".reached").c_str());
-    unlink((gate + ".go").c_str());
     EXPECT_EQ(r.out, "status " + std::to_string(128 + SIGKILL) + "\n");
     EXPECT_EQ(dir.Read("out.nv21"), c.outputNew ? frame : Bytes("old output"));
     const std::string png = Text(dir.Read("p.png"));
@@ -199,16 +197,14 @@ TEST(ZvrotateCommit, ANameTakenAfterTheCheckIsNotReplaced) {
   // before its commit.
   ScratchDir dir;
   dir.Write("in.yuv", std::vector<uint8_t>(12, 0x80));
-  const std::string gate = StallGate(dir);
-  ASSERT_EQ(mkfifo((gate + ".reached").c_str(), 0600), 0);
-  ASSERT_EQ(mkfifo((gate + ".go").c_str(), 0600), 0);
+  const StallFifos fifos(dir);
+  ASSERT_TRUE(fifos.made());
+  const std::string &gate = fifos.gate();
   const RunResult r =
       RunWithFaults(dir, "rename:out.nv21:STALL",
                     "-s 4x2 -l i420 -a 90 in.yuv out.nv21 & tool=$!; timeout 20 cat '" + gate +
                         ".reached'; printf planted > out.nv21; timeout 20 sh -c \": > '" + gate +
                         ".go'\"; wait $tool; echo status $?");
-  unlink((gate + ".reached").c_str());
-  unlink((gate + ".go").c_str());
   EXPECT_EQ(r.out, "status 2\n");
   EXPECT_EQ(r.err, "zvrotate: cannot write out.nv21: File exists\n");
   EXPECT_EQ(Text(dir.Read("out.nv21")), "planted");

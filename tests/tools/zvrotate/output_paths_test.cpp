@@ -127,15 +127,13 @@ TEST(ZvrotateOutputPath, WritesADirectTargetOnlyIfItIsStillTheFileItChecked) {
       } else {
         MakeSocketFile(dir.File("out.nv21"));
       }
-      const std::string gate = StallGate(dir);
-      ASSERT_EQ(mkfifo((gate + ".reached").c_str(), 0600), 0);
-      ASSERT_EQ(mkfifo((gate + ".go").c_str(), 0600), 0);
+      const StallFifos fifos(dir);
+      ASSERT_TRUE(fifos.made());
+      const std::string &gate = fifos.gate();
       const RunResult r = RunWithFaults(
           dir, "openw:out.nv21:STALL",
           "-s 4x2 -l i420 -a 0 in.yuv out.nv21 & tool=$!; timeout 20 cat '" + gate + ".reached'; " +
               swap + " && mv -T swap out.nv21; : > '" + gate + ".go'; wait $tool; echo status $?");
-      unlink((gate + ".reached").c_str());
-      unlink((gate + ".go").c_str());
       EXPECT_EQ(r.out, "status 2\n");
       EXPECT_EQ(r.err, "zvrotate: cannot write out.nv21: it was replaced after it was checked\n");
       EXPECT_EQ(Text(dir.Read("victim.nv21")), "mine");
@@ -429,9 +427,10 @@ TEST(ZvrotateOutputPath, ABackupNameSeenBesideTheTemporaryFileCannotBeTaken) {
   // The stall module, where the other user can load it.
   ASSERT_EQ(dir.Run("cp '" ZVROTATE_FAULTS_LIB "' bin/faults.so && chmod a+r bin/faults.so").status,
             0);
-  const std::string gate = StallGate(dir);
+  const StallFifos fifos(dir);
+  ASSERT_TRUE(fifos.made());
+  const std::string &gate = fifos.gate();
   for (const char *end : {".reached", ".go"}) {
-    ASSERT_EQ(mkfifo((gate + end).c_str(), 0600), 0);
     ASSERT_EQ(chown((gate + end).c_str(), kVictim, kVictim), 0);
   }
   const size_t env = b.find(" env ");
@@ -457,8 +456,6 @@ TEST(ZvrotateOutputPath, ABackupNameSeenBesideTheTemporaryFileCannotBeTaken) {
               ".reached'; for t in shared/.out.nv21.tmp*; do : > \"$t.old\"; "
               "chown 65533 \"$t.old\"; done; timeout 30 sh -c \": > '" +
               gate + ".go'\"; wait $tool; echo status $?");
-  unlink((gate + ".reached").c_str());
-  unlink((gate + ".go").c_str());
   EXPECT_EQ(r.out, "status 0\n") << r.err;
   EXPECT_EQ(dir.Read("shared/out.nv21").size(), 12u);
   // Only the planted name is left beside the output.
@@ -764,15 +761,13 @@ TEST(ZvrotateOutputPath, OnExfatTwoSpellingsAreOneFileAndAKilledRunLeavesAWholeT
   for (const char *step : {"rename:out.nv21:STALL", "unlink:.out.nv21.old:STALL"}) {
     SCOPED_TRACE(step);
     image.Write("mnt/out.nv21", Bytes("old output"));
-    const std::string gate = StallGate(image);
-    ASSERT_EQ(mkfifo((gate + ".reached").c_str(), 0600), 0);
-    ASSERT_EQ(mkfifo((gate + ".go").c_str(), 0600), 0);
+    const StallFifos fifos(image);
+    ASSERT_TRUE(fifos.made());
+    const std::string &gate = fifos.gate();
     const RunResult killed = RunWithFaults(
         image, step,
         "-s 4x2 -l i420 -a 90 mnt/in.yuv mnt/out.nv21 2>/dev/null & tool=$!; timeout 20 cat '" +
             gate + ".reached'; kill -KILL $tool; wait $tool; echo status $?");
-    unlink((gate + ".reached").c_str());
-    unlink((gate + ".go").c_str());
     EXPECT_EQ(killed.out, "status " + std::to_string(128 + SIGKILL) + "\n");
     const std::vector<uint8_t> out = image.Read("mnt/out.nv21");
     EXPECT_TRUE(out == Bytes("old output") || out == frame) << Text(out);

@@ -1,6 +1,7 @@
 #include "tools/zvrotate/zvrotate_fixture.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <random>
@@ -173,6 +174,16 @@ std::vector<uint8_t> Bytes(const std::string &s) {
 }
 
 std::string StallGate(const ScratchDir &dir) { return dir.path() + ".gate"; }
+
+StallFifos::StallFifos(const ScratchDir &dir) : gate_(StallGate(dir)) {
+  made_ =
+      mkfifo((gate_ + ".reached").c_str(), 0600) == 0 && mkfifo((gate_ + ".go").c_str(), 0600) == 0;
+}
+
+StallFifos::~StallFifos() {
+  unlink((gate_ + ".reached").c_str());
+  unlink((gate_ + ".go").c_str());
+}
 
 RunResult RunWithFaults(const ScratchDir &dir, const std::string &faults, const std::string &args) {
   // The loader splits LD_PRELOAD at spaces, and the build's folder may hold
