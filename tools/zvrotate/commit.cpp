@@ -132,8 +132,23 @@ struct Done {
 
 // A target that did not exist: the temporary file takes its name only if
 // nobody has taken it since it was checked.
-int PlaceNew(const Target &t, const std::string &temp) {
+int PlaceNew(const Target &t, const std::string &temp, Done *d) {
+  d->how = How::kNew;
   if (renameat2(t.folder, temp.c_str(), t.folder, t.base.c_str(), RENAME_NOREPLACE) == 0) return 0;
+  if (errno == EEXIST) {
+    // Made since the check: another run of the user's own on the same
+    // output may be exchanged with, as an old target; anything else was
+    // chosen by someone else.
+    struct stat s;
+    if (fstatat(t.folder, t.base.c_str(), &s, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(s.st_mode) ||
+        s.st_uid != geteuid() || s.st_nlink != 1) {
+      return EEXIST;
+    }
+    d->how = How::kExchanged;
+    return renameat2(t.folder, temp.c_str(), t.folder, t.base.c_str(), RENAME_EXCHANGE) == 0
+               ? 0
+               : errno;
+  }
   if (!Unsupported(errno)) return errno;
   if (linkat(t.folder, temp.c_str(), t.folder, t.base.c_str(), 0) == 0) {
     unlinkat(t.folder, temp.c_str(), 0);
@@ -181,8 +196,7 @@ int PlaceByCopy(const Target &t, const std::string &temp, Done *d) {
 int Place(const Staged &s, Done *d) {
   const Target &t = *s.target;
   if (!t.exists) {
-    d->how = How::kNew;
-    return PlaceNew(t, s.temp);
+    return PlaceNew(t, s.temp, d);
   }
   // One step: the old file is then at the temporary name, and the target's
   // name was never free for anyone to take.
@@ -286,9 +300,11 @@ void RemoveLeftovers(const Target &t) {
     const int fd =
         openat(t.folder, e->d_name, O_RDONLY | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) continue;
+    // An empty file of the last minute may be another run's, made an
+    // instant ago and not locked yet; a later run takes it if it stays.
     struct stat s;
     if (fstat(fd, &s) == 0 && S_ISREG(s.st_mode) && s.st_uid == geteuid() &&
-        flock(fd, LOCK_EX | LOCK_NB) == 0) {
+        !(s.st_size == 0 && time(nullptr) - s.st_mtime < 60) && flock(fd, LOCK_EX | LOCK_NB) == 0) {
       unlinkat(t.folder, e->d_name, 0);
     }
     close(fd);

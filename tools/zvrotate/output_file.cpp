@@ -109,14 +109,15 @@ void OutputFile::Open() {
     if (fd_ < 0 && errno == EEXIST) continue;
     if (fd_ < 0) t_.Fail(errno);
     ownsFd_ = true;
-    tempSlot_ = RegisterTemp(t_.folder, name.c_str());
-    temp_ = name;
-    if (tempSlot_ < 0) t_.Fail(ENAMETOOLONG);
     // Held until the run ends, so that no other run takes the temporary
-    // file, or the old file once exchanged, for a leftover.
+    // file, or the old file once exchanged, for a leftover; at once, as
+    // another run may be looking for leftovers now.
     lock_ = fcntl(fd_, F_DUPFD_CLOEXEC, 3);
     if (lock_ >= 0) flock(lock_, LOCK_SH | LOCK_NB);
     if (t_.replaced >= 0) flock(t_.replaced, LOCK_SH | LOCK_NB);
+    tempSlot_ = RegisterTemp(t_.folder, name.c_str());
+    temp_ = name;
+    if (tempSlot_ < 0) t_.Fail(ENAMETOOLONG);
     return;
   }
   t_.Fail(EEXIST);

@@ -192,23 +192,68 @@ TEST(ZvrotateCommit, ATakenTemporaryNameIsNotUsedAndAnotherIsTried) {
   }
 }
 
-TEST(ZvrotateCommit, ANameTakenAfterTheCheckIsNotReplaced) {
-  // No out.nv21 when the run starts; someone makes one while the tool waits
-  // before its commit.
+TEST(ZvrotateCommit, ANameTakenAfterTheCheckIsReplacedOnlyIfItIsTheUsersOwnFile) {
+  // No out.nv21 when the run starts; something takes the name while the
+  // tool waits before its commit: another of the user's runs on the same
+  // output (its file is then replaced, as an old target is), or someone
+  // else (the name is then theirs, and kept).
+  const struct {
+    const char *what;
+    const char *planted;
+    bool asRoot;  // only root can make the name another user's
+    bool replaced;
+  } kCases[] = {
+      {"the user's own file", "printf planted > out.nv21", false, true},
+      {"a link", "ln -s nowhere out.nv21", false, false},
+      {"the user's file with a second name", "printf planted > out.nv21 && ln out.nv21 more", false,
+       false},
+      {"another user's file", "printf planted > out.nv21 && chown 65533 out.nv21", true, false},
+  };
+  int skipped = 0;
+  for (const auto &c : kCases) {
+    SCOPED_TRACE(c.what);
+    if (c.asRoot && geteuid() != 0) {
+      ++skipped;
+      continue;
+    }
+    ScratchDir dir;
+    dir.Write("in.yuv", std::vector<uint8_t>(12, 0x80));
+    const StallFifos fifos(dir);
+    ASSERT_TRUE(fifos.made());
+    const std::string &gate = fifos.gate();
+    const RunResult r =
+        RunWithFaults(dir, "rename:out.nv21:STALL:once",
+                      "-s 4x2 -l i420 -a 90 in.yuv out.nv21 2>err & tool=$!; timeout 20 cat '" +
+                          gate + ".reached'; " + c.planted + "; timeout 20 sh -c \": > '" + gate +
+                          ".go'\"; wait $tool; echo status $?");
+    const std::string err = Text(dir.Read("err"));
+    dir.Run("rm err more");
+    if (c.replaced) {
+      EXPECT_EQ(r.out, "status 0\n") << err;
+      EXPECT_EQ(dir.Read("out.nv21"), std::vector<uint8_t>(12, 0x80));
+    } else {
+      EXPECT_EQ(r.out, "status 2\n");
+      EXPECT_EQ(err, "zvrotate: cannot write out.nv21: File exists\n");
+      EXPECT_NE(dir.Status("out.nv21").st_size, 12);
+    }
+    EXPECT_EQ(dir.Names(), (std::set<std::string>{"in.yuv", "out.nv21"}));
+  }
+  if (skipped > 0) GTEST_SKIP() << skipped << " cases need another user's file";
+}
+
+TEST(ZvrotateCommit, ALeftoverIsRemovedButAnotherRunsNewEmptyFileIsNot) {
+  // A run's temporary file is empty for the instant between its creation
+  // and its lock: another run looking for leftovers then leaves it.
   ScratchDir dir;
   dir.Write("in.yuv", std::vector<uint8_t>(12, 0x80));
-  const StallFifos fifos(dir);
-  ASSERT_TRUE(fifos.made());
-  const std::string &gate = fifos.gate();
-  const RunResult r =
-      RunWithFaults(dir, "rename:out.nv21:STALL",
-                    "-s 4x2 -l i420 -a 90 in.yuv out.nv21 & tool=$!; timeout 20 cat '" + gate +
-                        ".reached'; printf planted > out.nv21; timeout 20 sh -c \": > '" + gate +
-                        ".go'\"; wait $tool; echo status $?");
-  EXPECT_EQ(r.out, "status 2\n");
-  EXPECT_EQ(r.err, "zvrotate: cannot write out.nv21: File exists\n");
-  EXPECT_EQ(Text(dir.Read("out.nv21")), "planted");
-  EXPECT_EQ(dir.Names(), (std::set<std::string>{"in.yuv", "out.nv21"}));
+  dir.Write(".out.nv21.tmpAbCdE1", {});
+  dir.Write(".out.nv21.oldAbCdE2", Bytes("a killed run's copy"));
+  dir.Write(".out.nv21.tmpAbCdE3", Bytes("a killed run's frames"));
+  dir.Write(".out.nv21.tmpAbCdE4.more", Bytes("not one of its names"));
+  const RunResult r = dir.Run("zvrotate -s 4x2 -l i420 -a 90 in.yuv out.nv21");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(dir.Names(), (std::set<std::string>{"in.yuv", "out.nv21", ".out.nv21.tmpAbCdE1",
+                                                ".out.nv21.tmpAbCdE4.more"}));
 }
 
 }  // namespace
