@@ -31,7 +31,7 @@ class SignalBlock {
 
  private:
   sigset_t previous_;
-  bool keptBlocked_ = false;  // glibc's two were blocked before
+  [[maybe_unused]] bool keptBlocked_ = false;  // glibc's two were blocked before
 };
 
 }  // namespace zvrotate
