@@ -594,6 +594,13 @@ TEST(ZvrotateOutputPath, RefusesAPlantedNameBeforeAnythingIsWritten) {
       ++skipped;
       continue;
     }
+#ifdef ZV_CROSS_BUILD
+    // The copy for another user runs without the emulator.
+    if (c.asVictim) {
+      ++skipped;
+      continue;
+    }
+#endif
     ScratchDir dir;
     ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
     dir.Write("in.yuv", std::vector<uint8_t>(12, 0x80));

@@ -124,10 +124,13 @@ TEST(ZvrotateSignals, ARunEndsByTheSignalThatEndedItWithNoFileLeft) {
       {"SIGTERM", 0, {SIGTERM}, SIGTERM},
       {"SIGHUP", 0, {SIGHUP}, SIGHUP},
       {"SIGRTMIN+1", 0, {SIGRTMIN + 1}, SIGRTMIN + 1},
-      {"SIGRTMAX", 0, {SIGRTMAX}, SIGRTMAX},
       // Ignored stays ignored: the run then ends with its input.
       {"SIGHUP ignored", SIGHUP, {SIGHUP}, 0},
   };
+#ifndef ZV_CROSS_BUILD
+  // The emulator of a cross build keeps the last one for itself.
+  cases.push_back({"SIGRTMAX", 0, {SIGRTMAX}, SIGRTMAX});
+#endif
 #if defined(__x86_64__)
   for (int kept : {32, 33}) cases.push_back({"signal " + std::to_string(kept), 0, {kept}, kept});
 #endif
