@@ -18,6 +18,8 @@ namespace {
 
 using namespace zvtest;
 
+constexpr uid_t kOtherUser = 65533;
+
 std::string Text(const std::vector<uint8_t> &bytes) {
   return std::string(bytes.begin(), bytes.end());
 }
@@ -254,6 +256,32 @@ TEST(ZvrotateCommit, ALeftoverIsRemovedButAnotherRunsNewEmptyFileIsNot) {
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(dir.Names(), (std::set<std::string>{"in.yuv", "out.nv21", ".out.nv21.tmpAbCdE1",
                                                 ".out.nv21.tmpAbCdE4.more"}));
+}
+
+TEST(ZvrotateCommit, ATemporaryNameTakenByAHardLinkIsNeverWrittenThrough) {
+  // Another user who knows the next temporary name (here: a run with the
+  // same random numbers showed it) puts a hard link of a third file there;
+  // the tool must make a new file, not open the one it finds.
+  if (geteuid() != 0) GTEST_SKIP() << "only root can give the third file to another user";
+  ScratchDir dir;
+  dir.Write("in.yuv", std::vector<uint8_t>(12, 0x80));
+  dir.Write("victim", Bytes("mine"));
+  ASSERT_EQ(chown(dir.File("victim").c_str(), kOtherUser, kOtherUser), 0);
+  const StallFifos fifos(dir);
+  ASSERT_TRUE(fifos.made());
+  const std::string random = " ZVROTATE_RANDOM=7";
+  RunWithFaults(dir, "fsync:.out.nv21.tmp:STALL" + random,
+                "-s 4x2 -l i420 -a 90 in.yuv out.nv21 2>/dev/null & tool=$!; timeout 20 cat '" +
+                    fifos.gate() +
+                    ".reached'; ls -A | grep '^\\.out\\.nv21\\.tmp' > name; kill -KILL $tool; "
+                    "wait $tool; rm -f \"$(cat name)\"");
+  const std::string name = Text(dir.Read("name"));
+  ASSERT_EQ(name.rfind(".out.nv21.tmp", 0), 0u) << name;
+  ASSERT_EQ(dir.Run("ln victim \"$(cat name)\" && rm name").status, 0);
+  const RunResult r = RunWithFaults(dir, random, "-s 4x2 -l i420 -a 90 in.yuv out.nv21");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(dir.Read("out.nv21"), std::vector<uint8_t>(12, 0x80));
+  EXPECT_EQ(Text(dir.Read("victim")), "mine");
 }
 
 }  // namespace

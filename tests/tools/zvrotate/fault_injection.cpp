@@ -25,6 +25,9 @@
 //           "$ZVROTATE_STALL.go", so that a test acts at exactly that step;
 //           or SHORT (pwrite only): half of the bytes asked are written, as
 //           a signal or a full disk may cut a write.
+// ZVROTATE_RANDOM, a number, makes getrandom() give the bytes of a counter
+// that starts there, so that a run's random names are those of the last
+// run with the same number.
 #include <dlfcn.h>
 #include <errno.h>
 #include <fcntl.h>
@@ -34,6 +37,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/random.h>
 #include <unistd.h>
 
 #include <string>
@@ -223,6 +227,18 @@ int unlinkat(int folder, const char *name, int flags) {
 int link(const char *from, const char *to) { return Call("link", from, from, to); }
 int linkat(int fromFolder, const char *from, int toFolder, const char *to, int flags) {
   return CallAs("link", "linkat", from, fromFolder, from, toFolder, to, flags);
+}
+ssize_t getrandom(void *buffer, size_t size, unsigned flags) {
+  static unsigned long long counter = 0;
+  static bool started = false;
+  const char *seed = getenv("ZVROTATE_RANDOM");
+  if (seed == nullptr) {
+    return Next<ssize_t (*)(void *, size_t, unsigned)>("getrandom")(buffer, size, flags);
+  }
+  if (!started) counter = strtoull(seed, nullptr, 10), started = true;
+  for (size_t i = 0; i < size; ++i)
+    static_cast<unsigned char *>(buffer)[i] = static_cast<unsigned char>(counter++ * 37 + i);
+  return static_cast<ssize_t>(size);
 }
 int mkstemp(char *pattern) { return CallAs("create", "mkstemp", pattern, pattern); }
 int fsync(int fd) { return Call("fsync", FdName(fd).c_str(), fd); }
