@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <limits.h>
 #include <string.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace zvrotate {
@@ -28,9 +29,51 @@ void OnSignal(int signal) {
     if (gUsed[i]) unlinkat(gFolders[i], gNames[i], 0);
   }
   // SA_RESETHAND restored the default action and SA_NODEFER lets it act
-  // now: the program ends as the signal would have ended it.
-  raise(signal);
+  // now: the program ends as the signal would have ended it. Sent by the
+  // kernel's own call, as glibc's raise() refuses the two it keeps.
+  syscall(SYS_tgkill, syscall(SYS_getpid), syscall(SYS_gettid), signal);
 }
+
+#if defined(__x86_64__)
+// The two signals below SIGRTMIN that glibc keeps for its threads
+// (SIGCANCEL and SIGSETXID): its sigaction() and sigprocmask() refuse or
+// drop them, though their default action ends the process. A program of
+// one thread never has glibc use them, so the kernel is asked directly.
+constexpr int kKept[] = {32, 33};
+
+struct KernelAction {
+  void (*handler)(int);
+  unsigned long flags;
+  void (*restorer)();
+  unsigned long mask;
+};
+constexpr unsigned long kRestorer = 0x04000000;  // SA_RESTORER
+
+void InstallKept() {
+  // The handler returns through glibc's own restorer, as every handler
+  // that glibc installs does.
+  KernelAction term = {};
+  if (syscall(SYS_rt_sigaction, SIGTERM, nullptr, &term, sizeof term.mask) != 0 ||
+      (term.flags & kRestorer) == 0) {
+    return;
+  }
+  for (int s : kKept) {
+    KernelAction old = {};
+    if (syscall(SYS_rt_sigaction, s, nullptr, &old, sizeof old.mask) != 0) continue;
+    if (old.handler != SIG_DFL) continue;  // glibc's own, or ignored by whoever started us
+    KernelAction action = {OnSignal, SA_RESETHAND | SA_NODEFER | kRestorer, term.restorer, 0};
+    syscall(SYS_rt_sigaction, s, &action, nullptr, sizeof action.mask);
+  }
+}
+
+// Blocks (or sets back) the kept two beside what sigprocmask() holds.
+unsigned long MaskKept(int how, unsigned long set) {
+  unsigned long old = 0;
+  syscall(SYS_rt_sigprocmask, how, &set, &old, sizeof set);
+  return old;
+}
+constexpr unsigned long kKeptBits = (1ul << (32 - 1)) | (1ul << (33 - 1));
+#endif
 
 sigset_t CleanupSet() {
   sigset_t set;
@@ -57,6 +100,9 @@ void InstallCleanupHandlers() {
     if (old.sa_handler != SIG_DFL || (old.sa_flags & SA_SIGINFO) != 0) continue;
     sigaction(s, &action, nullptr);
   }
+#if defined(__x86_64__)
+  InstallKept();
+#endif
 }
 
 int RegisterTemp(int folder, const char *name) {
@@ -80,8 +126,16 @@ void ForgetTemp(int slot) {
 SignalBlock::SignalBlock() {
   const sigset_t set = CleanupSet();
   sigprocmask(SIG_BLOCK, &set, &previous_);
+#if defined(__x86_64__)
+  keptBlocked_ = (MaskKept(SIG_BLOCK, kKeptBits) & kKeptBits) != 0;
+#endif
 }
 
-SignalBlock::~SignalBlock() { sigprocmask(SIG_SETMASK, &previous_, nullptr); }
+SignalBlock::~SignalBlock() {
+#if defined(__x86_64__)
+  if (!keptBlocked_) MaskKept(SIG_UNBLOCK, kKeptBits);
+#endif
+  sigprocmask(SIG_SETMASK, &previous_, nullptr);
+}
 
 }  // namespace zvrotate

@@ -1,7 +1,9 @@
 // Temporary files that an interrupted run removes: every signal whose
-// default action ends the process (SIGINT, SIGTERM, SIGHUP, SIGPIPE,
-// SIGXFSZ, SIGXCPU, SIGALRM, SIGUSR1 and the others) unlinks every
-// registered file, then ends the program by that same signal.
+// default action ends the process and that a handler may catch (SIGINT,
+// SIGTERM, SIGHUP, SIGPIPE, SIGXFSZ, SIGXCPU, SIGALRM, SIGUSR1, the
+// real-time ones and, on x86-64, the two below SIGRTMIN that glibc keeps)
+// unlinks every registered file, then ends the program by that same
+// signal. A signal ignored, or handled, when the program starts is left so.
 #ifndef ZV_TOOLS_ZVROTATE_CLEANUP_SIGNALS_H
 #define ZV_TOOLS_ZVROTATE_CLEANUP_SIGNALS_H
 
@@ -29,6 +31,7 @@ class SignalBlock {
 
  private:
   sigset_t previous_;
+  [[maybe_unused]] bool keptBlocked_ = false;  // glibc's two were blocked before
 };
 
 }  // namespace zvrotate

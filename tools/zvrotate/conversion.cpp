@@ -71,6 +71,10 @@ Conversion::Conversion(const Options *options)
 void Conversion::WriteStreamHeader() {
   output_->Open();
   if (preview_) preview_->Open();
+  // Two names that reach one file only once both exist.
+  if (preview_ && preview_->SameTemporaryAs(*output_)) {
+    throw ToolError("preview " + preview_->name() + " is the output file " + output_->name());
+  }
   if (o_.format->streamHeader == nullptr) return;
   StreamFacts facts;
   facts.width = outWidth_;

@@ -12,7 +12,9 @@ add_library(zvrotate_core STATIC
   ${zvrotate_dir}/frame_buffer.cpp
   ${zvrotate_dir}/y4m.cpp
   ${zvrotate_dir}/nv21_rotation.cpp
+  ${zvrotate_dir}/output_path.cpp
   ${zvrotate_dir}/output_file.cpp
+  ${zvrotate_dir}/commit.cpp
   ${zvrotate_dir}/pipe_io.cpp
   ${zvrotate_dir}/output_format.cpp
   ${zvrotate_dir}/cleanup_signals.cpp

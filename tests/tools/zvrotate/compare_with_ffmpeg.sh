@@ -20,6 +20,10 @@
 # failure names its size. With EMULATOR (a cross build), zvrotate runs as
 # EMULATOR... ZVROTATE args. Exit 77 (skipped) without ffmpeg.
 set -euo pipefail
+if [ $# -lt 3 ]; then
+  echo "usage: $0 ZVROTATE WORKDIR WxH [EMULATOR...]" >&2
+  exit 2
+fi
 if ! command -v ffmpeg >/dev/null; then
   echo "ffmpeg is not installed: comparison skipped"
   exit 77

@@ -6,20 +6,28 @@
 // ZVROTATE_FAULTS holds rules "CALL:NAME:ACTION[:once]", separated by
 // commas; the first rule that matches a call decides, and a rule ending in
 // ":once" acts on the first call it matches only.
-//   CALL    rename (the new name) and link (the file linked), NAME matched
+//   CALL    rename (the new name), exchange (renameat2 with
+//           RENAME_EXCHANGE, the target's name; a call no exchange rule
+//           matches is a rename) and link (the file linked), NAME matched
 //           whole against the name's last part, "" matching every name;
+//           unlink (the name removed), NAME a part of it;
 //           create (a file made with O_CREAT), openw (a file opened for
-//           writing without it), fclose, close, fsync and syncrange
+//           writing without it), fclose, close, fsync, pwrite and syncrange
 //           (sync_file_range; the file's name), NAME a part of that name. Each stands for the C
-//           library's calls of that kind: rename and renameat, link and
-//           linkat, open and openat.
+//           library's calls of that kind: rename, renameat and renameat2,
+//           link and linkat, unlink and unlinkat, open and openat.
 //   ACTION  an errno name (EACCES, EIO, ENOSPC, EXDEV, EPERM, ENOTSUP,
-//           EMLINK, EINVAL, ENOSYS): the call fails with it and does nothing (fclose and
+//           EMLINK, EINVAL, ENOSYS, EEXIST): the call fails with it and does nothing (fclose and
 //           close still close it); SIGTERM, SIGINT, SIGHUP: the call is
 //           made, then the signal is raised; or STALL: before the call,
 //           the module opens the FIFO "$ZVROTATE_STALL.reached" for
 //           writing and closes it, then waits for the end of the FIFO
-//           "$ZVROTATE_STALL.go", so that a test acts at exactly that step.
+//           "$ZVROTATE_STALL.go", so that a test acts at exactly that step;
+//           or SHORT (pwrite only): half of the bytes asked are written, as
+//           a signal or a full disk may cut a write.
+// ZVROTATE_RANDOM, a number, makes getrandom() give the bytes of a counter
+// that starts there, so that a run's random names are those of the last
+// run with the same number.
 #include <dlfcn.h>
 #include <errno.h>
 #include <fcntl.h>
@@ -29,6 +37,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/random.h>
 #include <unistd.h>
 
 #include <string>
@@ -40,9 +49,11 @@ struct Action {
   int error = 0;   // fail with this, without the call
   int signal = 0;  // or raise this after the call
   bool stall = false;
+  bool half = false;  // write half of what is asked
 };
 
 constexpr int kStall = 1000;  // Named()'s value for STALL
+constexpr int kShort = 1001;  // and for SHORT
 
 int Named(const std::string &name) {
   static const struct {
@@ -50,7 +61,7 @@ int Named(const std::string &name) {
     int value;
   } kErrors[] = {{"EACCES", EACCES}, {"EIO", EIO},         {"ENOSPC", ENOSPC}, {"EXDEV", EXDEV},
                  {"EPERM", EPERM},   {"ENOTSUP", ENOTSUP}, {"EMLINK", EMLINK}, {"EINVAL", EINVAL},
-                 {"ENOSYS", ENOSYS}, {"STALL", kStall}},
+                 {"ENOSYS", ENOSYS}, {"EEXIST", EEXIST},   {"STALL", kStall},  {"SHORT", kShort}},
     kSignals[] = {{"SIGTERM", SIGTERM}, {"SIGINT", SIGINT}, {"SIGHUP", SIGHUP}};
   for (const auto &e : kErrors) {
     if (name == e.name) return e.value;
@@ -65,7 +76,7 @@ int Named(const std::string &name) {
 // Whether the rule's NAME matches `name`: whole against its last part for
 // rename and link, as a part of it for the others.
 bool Matches(const char *call, const std::string &want, const char *name) {
-  if (strcmp(call, "rename") != 0 && strcmp(call, "link") != 0) {
+  if (strcmp(call, "rename") != 0 && strcmp(call, "link") != 0 && strcmp(call, "exchange") != 0) {
     return strstr(name, want.c_str()) != nullptr;
   }
   const char *slash = strrchr(name, '/');
@@ -96,6 +107,8 @@ Action ActionFor(const char *call, const char *name) {
     a.applies = true;
     if (v == kStall) {
       a.stall = true;
+    } else if (v == kShort) {
+      a.half = true;
     } else {
       (v > 0 ? a.error : a.signal) = v > 0 ? v : -v;
     }
@@ -131,11 +144,10 @@ void Stall() {
   if (go >= 0) Next<int (*)(int)>("close")(go);
 }
 
-// The C library's `symbol`, unless a rule for `call` fails it (-1 and
-// errno); a rule's signal follows the call, a stall comes before it.
+// The C library's `symbol`, unless the rule `a` fails it (-1 and errno);
+// a rule's signal follows the call, a stall comes before it.
 template <typename... Args>
-int CallAs(const char *call, const char *symbol, const char *name, Args... args) {
-  const Action a = ActionFor(call, name);
+int CallWith(const Action &a, const char *symbol, Args... args) {
   if (a.stall) Stall();
   if (a.error != 0) {
     errno = a.error;
@@ -144,6 +156,12 @@ int CallAs(const char *call, const char *symbol, const char *name, Args... args)
   const int r = Next<int (*)(Args...)>(symbol)(args...);
   if (a.signal != 0) raise(a.signal);
   return r;
+}
+
+// The same with the first rule for `call` that matches `name`.
+template <typename... Args>
+int CallAs(const char *call, const char *symbol, const char *name, Args... args) {
+  return CallWith(ActionFor(call, name), symbol, args...);
 }
 
 template <typename... Args>
@@ -177,6 +195,17 @@ int Closing(const char *call, int fd, Handle handle, int failed) {
   return r;
 }
 
+// A positioned write that a rule fails or cuts to half its bytes.
+ssize_t Pwrite(const char *symbol, int fd, const void *data, size_t size, off_t at) {
+  const Action a = ActionFor("pwrite", FdName(fd).c_str());
+  if (a.error != 0) {
+    errno = a.error;
+    return -1;
+  }
+  if (a.half && size > 1) size /= 2;
+  return Next<ssize_t (*)(int, const void *, size_t, off_t)>(symbol)(fd, data, size, at);
+}
+
 }  // namespace
 
 extern "C" {
@@ -185,12 +214,40 @@ int rename(const char *from, const char *to) { return Call("rename", to, from, t
 int renameat(int fromFolder, const char *from, int toFolder, const char *to) {
   return CallAs("rename", "renameat", to, fromFolder, from, toFolder, to);
 }
+int renameat2(int fromFolder, const char *from, int toFolder, const char *to, unsigned flags) {
+  Action a;
+  if ((flags & RENAME_EXCHANGE) != 0) a = ActionFor("exchange", to);
+  if (!a.applies) a = ActionFor("rename", to);
+  return CallWith(a, "renameat2", fromFolder, from, toFolder, to, flags);
+}
+int unlink(const char *name) { return Call("unlink", name, name); }
+int unlinkat(int folder, const char *name, int flags) {
+  return CallAs("unlink", "unlinkat", name, folder, name, flags);
+}
 int link(const char *from, const char *to) { return Call("link", from, from, to); }
 int linkat(int fromFolder, const char *from, int toFolder, const char *to, int flags) {
   return CallAs("link", "linkat", from, fromFolder, from, toFolder, to, flags);
 }
+ssize_t getrandom(void *buffer, size_t size, unsigned flags) {
+  static unsigned long long counter = 0;
+  static bool started = false;
+  const char *seed = getenv("ZVROTATE_RANDOM");
+  if (seed == nullptr) {
+    return Next<ssize_t (*)(void *, size_t, unsigned)>("getrandom")(buffer, size, flags);
+  }
+  if (!started) counter = strtoull(seed, nullptr, 10), started = true;
+  for (size_t i = 0; i < size; ++i)
+    static_cast<unsigned char *>(buffer)[i] = static_cast<unsigned char>(counter++ * 37 + i);
+  return static_cast<ssize_t>(size);
+}
 int mkstemp(char *pattern) { return CallAs("create", "mkstemp", pattern, pattern); }
 int fsync(int fd) { return Call("fsync", FdName(fd).c_str(), fd); }
+ssize_t pwrite(int fd, const void *data, size_t size, off_t at) {
+  return Pwrite("pwrite", fd, data, size, at);
+}
+ssize_t pwrite64(int fd, const void *data, size_t size, off_t at) {
+  return Pwrite("pwrite64", fd, data, size, at);
+}
 int sync_file_range(int fd, off_t offset, off_t length, unsigned int flags) {
   return CallAs("syncrange", "sync_file_range", FdName(fd).c_str(), fd, offset, length, flags);
 }

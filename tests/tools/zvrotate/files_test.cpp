@@ -36,6 +36,7 @@ std::string Octal(mode_t mode) {
 
 // Run by whoever runs the tests: a user without CAP_FSETID loses a file's
 // set-id bits on every write to it, so the mode is given after the last.
+// A frame is not a program: the set-uid and set-gid bits never come back.
 TEST(ZvrotateFiles, KeepsAReplacedFilesModeAndGivesANewOneTheUmasks) {
   ScratchDir dir;
   dir.Write("in.yuv", std::vector<uint8_t>(12, 0x80));
@@ -46,7 +47,7 @@ TEST(ZvrotateFiles, KeepsAReplacedFilesModeAndGivesANewOneTheUmasks) {
     ASSERT_EQ(chmod(dir.File("old.nv21").c_str(), mode), 0);
     ASSERT_EQ(Octal(dir.Status("old.nv21").st_mode), Octal(mode)) << "the test's own chmod";
     ASSERT_EQ(dir.Run(rotate + "old.nv21").status, 0);
-    EXPECT_EQ(Octal(dir.Status("old.nv21").st_mode), Octal(mode));
+    EXPECT_EQ(Octal(dir.Status("old.nv21").st_mode), Octal(mode & 0777));
     EXPECT_EQ(dir.Read("old.nv21").size(), 12u);
   }
   const struct {
@@ -178,10 +179,11 @@ TEST(ZvrotateFiles, KeepsTheOwnerOfAReplacedFile) {
   ScratchDir dir;
   dir.Write("in.yuv", std::vector<uint8_t>(12, 0x80));
   dir.Write("out.nv21", {'o', 'l', 'd'});
-  ASSERT_EQ(chown(dir.File("out.nv21").c_str(), 65534, 65534), 0);
+  // An owner and a group of different numbers, so that neither stands for the other.
+  ASSERT_EQ(chown(dir.File("out.nv21").c_str(), 1234, 5678), 0);
   ASSERT_EQ(dir.Run("zvrotate -s 4x2 -l i420 -a 90 in.yuv out.nv21").status, 0);
-  EXPECT_EQ(dir.Status("out.nv21").st_uid, 65534u);
-  EXPECT_EQ(dir.Status("out.nv21").st_gid, 65534u);
+  EXPECT_EQ(dir.Status("out.nv21").st_uid, 1234u);
+  EXPECT_EQ(dir.Status("out.nv21").st_gid, 5678u);
   EXPECT_EQ(dir.Read("out.nv21").size(), 12u);
 }
 
@@ -201,6 +203,7 @@ TEST(ZvrotateFiles, RefusesWhatTheUserMayNotWrite) {
   dir.Write("ro.png", {'o', 'l', 'd'});
   ASSERT_EQ(chmod(dir.File("ro.png").c_str(), 0444), 0);
   ASSERT_EQ(system(("mkdir -m 0755 '" + dir.File("locked") + "'").c_str()), 0);
+  ASSERT_EQ(system(("mkdir -m 0700 '" + dir.File("closed") + "'").c_str()), 0);
   chmod(dir.File("in.yuv").c_str(), 0644);
   // The copy works for nobody where it may write.
   ASSERT_EQ(dir.Run(nobody + "in.yuv mine.nv21").status, 0);
@@ -212,6 +215,9 @@ TEST(ZvrotateFiles, RefusesWhatTheUserMayNotWrite) {
       {"in.yuv ro.png", "zvrotate: cannot write ro.png: Permission denied\n"},
       {"--preview ro.png in.yuv new.nv21", "zvrotate: cannot write ro.png: Permission denied\n"},
       {"in.yuv locked/new.nv21", "zvrotate: cannot write locked/new.nv21: Permission denied\n"},
+      // Refused as the path is walked, before the preview is looked at.
+      {"--preview nope/p.png in.yuv closed/new.nv21",
+       "zvrotate: cannot write closed/new.nv21: Permission denied\n"},
   };
   const auto before = dir.Contents();
   const auto names = dir.Names();

@@ -114,30 +114,30 @@ TEST(ZvrotateOutputPath, WritesADirectTargetOnlyIfItIsStillTheFileItChecked) {
   // A FIFO or a socket is written in place; between the check and the
   // open, its owner puts a link to the victim's file in its place. The
   // tool stops at the open until the swap is done.
-  for (const char *kind : {"fifo", "socket"}) {
-    SCOPED_TRACE(kind);
-    ScratchDir dir;
-    dir.Write("in.yuv", std::vector<uint8_t>(12, 0x80));
-    dir.Write("victim.nv21", Bytes("mine"));
-    if (std::string(kind) == "fifo") {
-      ASSERT_EQ(mkfifo(dir.File("out.nv21").c_str(), 0666), 0);
-    } else {
-      MakeSocketFile(dir.File("out.nv21"));
+  // The swap is a link, which the open does not follow, or a second name of
+  // the victim's file, which only the check after the open tells apart.
+  for (const char *swap : {"ln -s victim.nv21 swap", "ln victim.nv21 swap"})
+    for (const char *kind : {"fifo", "socket"}) {
+      SCOPED_TRACE(std::string(kind) + ", " + swap);
+      ScratchDir dir;
+      dir.Write("in.yuv", std::vector<uint8_t>(12, 0x80));
+      dir.Write("victim.nv21", Bytes("mine"));
+      if (std::string(kind) == "fifo") {
+        ASSERT_EQ(mkfifo(dir.File("out.nv21").c_str(), 0666), 0);
+      } else {
+        MakeSocketFile(dir.File("out.nv21"));
+      }
+      const StallFifos fifos(dir);
+      ASSERT_TRUE(fifos.made());
+      const std::string &gate = fifos.gate();
+      const RunResult r = RunWithFaults(
+          dir, "openw:out.nv21:STALL",
+          "-s 4x2 -l i420 -a 0 in.yuv out.nv21 & tool=$!; timeout 20 cat '" + gate + ".reached'; " +
+              swap + " && mv -T swap out.nv21; : > '" + gate + ".go'; wait $tool; echo status $?");
+      EXPECT_EQ(r.out, "status 2\n");
+      EXPECT_EQ(r.err, "zvrotate: cannot write out.nv21: it was replaced after it was checked\n");
+      EXPECT_EQ(Text(dir.Read("victim.nv21")), "mine");
     }
-    const std::string gate = StallGate(dir);
-    ASSERT_EQ(mkfifo((gate + ".reached").c_str(), 0600), 0);
-    ASSERT_EQ(mkfifo((gate + ".go").c_str(), 0600), 0);
-    const RunResult r =
-        RunWithFaults(dir, "openw:out.nv21:STALL",
-                      "-s 4x2 -l i420 -a 0 in.yuv out.nv21 & tool=$!; cat '" + gate +
-                          ".reached'; ln -s victim.nv21 swap && mv -T swap out.nv21; : > '" + gate +
-                          ".go'; wait $tool; echo status $?");
-    unlink((gate + ".reached").c_str());
-    unlink((gate + ".go").c_str());
-    EXPECT_EQ(r.out, "status 2\n");
-    EXPECT_EQ(r.err, "zvrotate: cannot write out.nv21: it was replaced after it was checked\n");
-    EXPECT_EQ(Text(dir.Read("victim.nv21")), "mine");
-  }
 }
 
 TEST(ZvrotateOutputPath, AFifoOutputWaitsForItsReader) {
@@ -223,6 +223,15 @@ TEST(ZvrotateOutputPath, ATemporaryFileOnDescriptorOneIsFinishedLikeAnyOther) {
   EXPECT_EQ(dir.Read("out.nv21"), ExpectedNv21(frames, 90));
   EXPECT_EQ(dir.Status("out.nv21").st_mode & 07777, 0644u);
   EXPECT_EQ(dir.Names(), (std::set<std::string>{"in.yuv", "out.nv21"}));
+  // Replacing a 0644 file under a umask that would make a new one 0600.
+  dir.Write("out.nv21", Bytes("old"));
+  ASSERT_EQ(chmod(dir.File("out.nv21").c_str(), 0644), 0);
+  const RunResult again =
+      dir.Run("umask 077 && zvrotate -s 4x2 -l i420 -a 90 - out.nv21 < in.yuv >&-");
+  ASSERT_EQ(again.status, 0) << again.err;
+  EXPECT_EQ(dir.Read("out.nv21"), ExpectedNv21(frames, 90));
+  EXPECT_EQ(dir.Status("out.nv21").st_mode & 07777, 0644u);
+  EXPECT_EQ(dir.Names(), (std::set<std::string>{"in.yuv", "out.nv21"}));
 }
 
 TEST(ZvrotateOutputPath, APreviewThatCannotBeWrittenSaysWhy) {
@@ -238,10 +247,10 @@ TEST(ZvrotateOutputPath, APreviewThatCannotBeWrittenSaysWhy) {
   EXPECT_EQ(r.err, "zvrotate: cannot write full: No space left on device\n");
 }
 
-// A set-id bit of a replaced file acts for its owner or group: it is kept
-// only where they are. User B replaces user A's file in a folder both may
-// write; B cannot give the new file to A.
-TEST(ZvrotateOutputPath, KeepsASetIdBitOnlyWithTheOwnerOrGroupItActsFor) {
+// A frame is not a program: a replaced file's set-id bits never come back,
+// not even where its owner or group is kept. User B replaces user A's file
+// in a folder both may write; B cannot give the new file to A.
+TEST(ZvrotateOutputPath, NeverGivesAnOutputASetIdBit) {
 #ifdef ZV_CROSS_BUILD
   GTEST_SKIP() << "the cross build's tool runs under an emulator";
 #endif
@@ -255,7 +264,8 @@ TEST(ZvrotateOutputPath, KeepsASetIdBitOnlyWithTheOwnerOrGroupItActsFor) {
     mode_t mode;
     gid_t group;  // of the new file
   } kCases[] = {
-      {"B in the file's group, a set-gid folder", 02775, kProject, "65530", 02777, kProject},
+      {"B in the file's group, a set-gid folder", 02775, kProject, "65530", 0777, kProject},
+      {"B in the file's group, a plain folder", 0775, kProject, "65530", 0777, kProject},
       {"B not in the file's group", 0777, kOther, "", 0777, kVictim},
   };
   for (const auto &c : kCases) {
@@ -402,7 +412,9 @@ TEST(ZvrotateOutputPath, KeepsAReplacedFilesAclAndGivesANewFileTheFoldersDefault
 
 TEST(ZvrotateOutputPath, ABackupNameSeenBesideTheTemporaryFileCannotBeTaken) {
   // Another user who sees the temporary file's name in a shared folder makes
-  // the name they expect its backup to take, which the user may not remove.
+  // the name they expect its backup to take, which the user may not remove:
+  // on a file system without the exchange, where the old output is copied
+  // first.
 #ifdef ZV_CROSS_BUILD
   GTEST_SKIP() << "the cross build's tool runs under an emulator";
 #endif
@@ -415,9 +427,10 @@ TEST(ZvrotateOutputPath, ABackupNameSeenBesideTheTemporaryFileCannotBeTaken) {
   // The stall module, where the other user can load it.
   ASSERT_EQ(dir.Run("cp '" ZVROTATE_FAULTS_LIB "' bin/faults.so && chmod a+r bin/faults.so").status,
             0);
-  const std::string gate = StallGate(dir);
+  const StallFifos fifos(dir);
+  ASSERT_TRUE(fifos.made());
+  const std::string &gate = fifos.gate();
   for (const char *end : {".reached", ".go"}) {
-    ASSERT_EQ(mkfifo((gate + end).c_str(), 0600), 0);
     ASSERT_EQ(chown((gate + end).c_str(), kVictim, kVictim), 0);
   }
   const size_t env = b.find(" env ");
@@ -430,7 +443,7 @@ TEST(ZvrotateOutputPath, ABackupNameSeenBesideTheTemporaryFileCannotBeTaken) {
   const std::string sanitizer;
 #endif
   b.insert(env + 5, sanitizer + "LD_PRELOAD=\"$PWD/bin/faults.so\" ZVROTATE_STALL='" + gate +
-                        "' ZVROTATE_FAULTS=link:out.nv21:STALL ");
+                        "' ZVROTATE_FAULTS=exchange::EINVAL,create:.out.nv21.old:STALL ");
   dir.Write("in.yuv", std::vector<uint8_t>(12, 0x80));
   ASSERT_EQ(chmod(dir.File("in.yuv").c_str(), 0644), 0);
   ASSERT_EQ(mkdir(dir.File("shared").c_str(), 0700), 0);
@@ -443,13 +456,48 @@ TEST(ZvrotateOutputPath, ABackupNameSeenBesideTheTemporaryFileCannotBeTaken) {
               ".reached'; for t in shared/.out.nv21.tmp*; do : > \"$t.old\"; "
               "chown 65533 \"$t.old\"; done; timeout 30 sh -c \": > '" +
               gate + ".go'\"; wait $tool; echo status $?");
-  unlink((gate + ".reached").c_str());
-  unlink((gate + ".go").c_str());
   EXPECT_EQ(r.out, "status 0\n") << r.err;
   EXPECT_EQ(dir.Read("shared/out.nv21").size(), 12u);
   // Only the planted name is left beside the output.
   EXPECT_EQ(ScratchDir::Listing(dir.File("shared")).size(), 2u);
 }
+
+// A small exFAT image through FUSE on a loop device, mounted at mnt in the
+// scratch folder while it lives: no exchange, no hard links, no owners, and
+// names that fold case.
+class ExfatImage {
+ public:
+  explicit ExfatImage(const ScratchDir &dir) : dir_(dir) {
+    if (geteuid() != 0 ||
+        system("command -v mkfs.exfat mount.exfat-fuse losetup >/dev/null") != 0) {
+      reason_ =
+          "the exFAT cases need root, mkfs.exfat (exfatprogs), mount.exfat-fuse "
+          "(exfat-fuse) and losetup";
+      return;
+    }
+    const RunResult made = dir.Run(
+        "truncate -s 8M img && mkfs.exfat img >/dev/null && mkdir mnt && dev=$(losetup -f "
+        "--show img) && { mount.exfat-fuse \"$dev\" mnt 2>/dev/null || { losetup -d \"$dev\"; "
+        "exit 1; }; } && printf %s \"$dev\"");
+    if (made.status != 0) {
+      reason_ = "this machine cannot mount an exFAT image: " + made.err;
+      return;
+    }
+    device_ = made.out;
+  }
+  ~ExfatImage() {
+    if (!device_.empty()) dir_.Run("umount mnt; losetup -d " + device_);
+  }
+  ExfatImage(const ExfatImage &) = delete;
+  ExfatImage &operator=(const ExfatImage &) = delete;
+  bool mounted() const { return !device_.empty(); }
+  const std::string &reason() const { return reason_; }
+
+ private:
+  const ScratchDir &dir_;
+  std::string device_;
+  std::string reason_;
+};
 
 // On a file system without hard links the old target is renamed aside
 // before it is replaced, so a failed commit still gives every output back.
@@ -492,24 +540,347 @@ TEST(ZvrotateOutputPath, BothOutputsAppearOrNeitherWithoutHardLinks) {
     check(dir, "", std::string("link::EPERM") + (c.faults[0] ? "," : "") + c.faults, c);
   }
   // And on a real one: exFAT, through FUSE on a loop device.
-  if (geteuid() != 0 || system("command -v mkfs.exfat mount.exfat-fuse losetup >/dev/null") != 0) {
-    GTEST_SKIP() << "the exFAT cases need root, mkfs.exfat (exfatprogs), mount.exfat-fuse "
-                    "(exfat-fuse) and losetup; only link() failing by the fault module ran";
-  }
   ScratchDir image;
-  const RunResult made = image.Run(
-      "truncate -s 8M img && mkfs.exfat img >/dev/null && mkdir mnt && dev=$(losetup -f --show "
-      "img) && { mount.exfat-fuse \"$dev\" mnt 2>/dev/null || { losetup -d \"$dev\"; exit 1; }; "
-      "} && printf %s \"$dev\"");
-  if (made.status != 0) GTEST_SKIP() << "this machine cannot mount an exFAT image: " << made.err;
-  struct Unmount {
-    const ScratchDir &dir;
-    std::string device;
-    ~Unmount() { dir.Run("umount mnt; losetup -d " + device); }
-  } unmount{image, made.out};
+  ExfatImage exfat(image);
+  if (!exfat.mounted()) GTEST_SKIP() << exfat.reason() << "; only the fault module's cases ran";
   for (const auto &c : kCases) {
     SCOPED_TRACE(std::string("exFAT: ") + c.what);
     check(image, "mnt", c.faults, c);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Names that someone else chose, in a sticky folder: each refused before
+// anything is read, with nothing changed. As root the other users are ids
+// given by chown, or the tool runs as another user by setpriv.
+TEST(ZvrotateOutputPath, RefusesAPlantedNameBeforeAnythingIsWritten) {
+  const uid_t me = geteuid();
+  const struct {
+    const char *what;
+    mode_t folderMode;  // of "shared"
+    uid_t folderOwner;
+    const char *setup;    // run in the scratch folder; shared/out.nv21 is the target
+    uid_t owner;          // of the target
+    bool asVictim;        // the tool runs as kVictim
+    const char *refused;  // after "cannot write shared/out.nv21: shared/out.nv21 "
+  } kCases[] = {
+      {"a hard link to the user's set-uid program", 01777, me,
+       "cp in.yuv prog && chmod 4755 prog && ln prog shared/out.nv21", me, false,
+       "has 2 links in the shared folder shared; not replacing it"},
+      {"many links to the user's file", 01777, me,
+       "echo mine > mine && ln mine shared/out.nv21 && ln mine shared/more", me, false,
+       "has 3 links in the shared folder shared; not replacing it"},
+      {"a hard link in a group's sticky folder", 01770, me,
+       "echo mine > mine && ln mine shared/out.nv21", me, false,
+       "has 2 links in the shared folder shared; not replacing it"},
+      {"another user's file in a group's sticky folder", 01770, me,
+       "echo planted > shared/out.nv21", kOther, false,
+       "is a file of another user (uid 65533) in the shared folder shared; not replacing it"},
+      {"another user's FIFO in a group's sticky folder", 01770, me, "mkfifo shared/out.nv21",
+       kOther, false,
+       "is a file of another user (uid 65533) in the shared folder shared; not replacing it"},
+      {"the folder owner's file, for another user", 01777, kOther,
+       "echo theirs > shared/out.nv21 && chmod 0666 shared/out.nv21", kOther, true,
+       "is the folder owner's file (uid 65533) in the sticky folder shared, which only they may "
+       "replace"},
+  };
+  int skipped = 0;
+  for (const auto &c : kCases) {
+    SCOPED_TRACE(c.what);
+    if ((c.owner != me || c.folderOwner != me || c.asVictim) && me != 0) {
+      ++skipped;
+      continue;
+    }
+#ifdef ZV_CROSS_BUILD
+    // The copy for another user runs without the emulator.
+    if (c.asVictim) {
+      ++skipped;
+      continue;
+    }
+#endif
+    ScratchDir dir;
+    ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
+    dir.Write("in.yuv", std::vector<uint8_t>(12, 0x80));
+    ASSERT_EQ(chmod(dir.File("in.yuv").c_str(), 0644), 0);
+    std::string tool = "zvrotate ";
+    if (c.asVictim) {
+      tool = ToolAsUser(dir, kVictim, kVictim, "");
+      ASSERT_FALSE(tool.empty());
+    }
+    ASSERT_EQ(mkdir(dir.File("shared").c_str(), 0700), 0);
+    ASSERT_EQ(dir.Run(c.setup).status, 0);
+    ASSERT_EQ(lchown(dir.File("shared/out.nv21").c_str(), c.owner, static_cast<gid_t>(-1)), 0);
+    ASSERT_EQ(chown(dir.File("shared").c_str(), c.folderOwner, static_cast<gid_t>(-1)), 0);
+    ASSERT_EQ(chmod(dir.File("shared").c_str(), c.folderMode), 0);
+    const auto before = dir.Contents();
+    const auto names = ScratchDir::Listing(dir.File("shared"));
+    const struct stat old = dir.Status("shared/out.nv21");
+    // The shell holds a FIFO's reading end, so a tool that wrote into it
+    // would not wait for a reader.
+    const RunResult r = dir.Run("exec 3<>shared/out.nv21 && " + tool +
+                                "-s 4x2 -l i420 -a 0 in.yuv shared/out.nv21");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, std::string("zvrotate: cannot write shared/out.nv21: shared/out.nv21 ") +
+                         c.refused + "\n");
+    EXPECT_EQ(dir.Contents(), before);
+    EXPECT_EQ(ScratchDir::Listing(dir.File("shared")), names);
+    EXPECT_EQ(dir.Status("shared/out.nv21").st_mode, old.st_mode);
+    ASSERT_EQ(chmod(dir.File("shared").c_str(), 0700), 0);
+  }
+  if (skipped > 0) GTEST_SKIP() << skipped << " cases need another user, which only root can play";
+}
+
+TEST(ZvrotateOutputPath, GivesAReplacedFileItsOldAclExactlyOrNone) {
+  constexpr uint32_t kAny = 0xffffffff;
+  enum : uint32_t { kUserObj = 1, kUser = 2, kGroupObj = 4, kMask = 0x10, kOtherObj = 0x20 };
+  // Over 4 KiB: more than ext4 keeps in one attribute, so made on tmpfs.
+  std::vector<uint8_t> large = AclAttribute({{kUserObj, 6, kAny}});
+  for (uint32_t id = 1000; id < 1600; ++id) {
+    const std::vector<uint8_t> e = AclAttribute({{kUser, 4, id}});
+    large.insert(large.end(), e.begin() + 4, e.end());
+  }
+  const std::vector<uint8_t> rest =
+      AclAttribute({{kGroupObj, 4, kAny}, {kMask, 6, kAny}, {kOtherObj, 0, kAny}});
+  large.insert(large.end(), rest.begin() + 4, rest.end());
+  // The folder's default lets another user read and write what is made in it.
+  const std::vector<uint8_t> open = AclAttribute({{kUserObj, 6, kAny},
+                                                  {kUser, 6, kOther},
+                                                  {kGroupObj, 6, kAny},
+                                                  {kMask, 6, kAny},
+                                                  {kOtherObj, 0, kAny}});
+  const struct {
+    const char *what;
+    std::vector<uint8_t> acl;  // of the replaced file; empty: none
+    mode_t mode;
+  } kCases[] = {
+      {"none, in a folder whose default names another user", {}, 0660},
+      {"one of 600 named users", large, 0660},
+  };
+  for (const auto &c : kCases) {
+    SCOPED_TRACE(c.what);
+    ScratchDir dir("/dev/shm");
+    dir.Write("in.yuv", std::vector<uint8_t>(12, 0x80));
+    ASSERT_EQ(mkdir(dir.File("team").c_str(), 0770), 0);
+    if (setxattr(dir.File("team").c_str(), "system.posix_acl_default", open.data(), open.size(),
+                 0) != 0) {
+      GTEST_SKIP() << "no ACLs in /dev/shm: " << strerror(errno);
+    }
+    dir.Write("team/out.nv21", Bytes("old"));
+    ASSERT_EQ(removexattr(dir.File("team/out.nv21").c_str(), "system.posix_acl_access"), 0)
+        << "the folder's default gave the test's file an ACL";
+    ASSERT_EQ(chmod(dir.File("team/out.nv21").c_str(), c.mode), 0);
+    if (!c.acl.empty()) {
+      ASSERT_EQ(setxattr(dir.File("team/out.nv21").c_str(), "system.posix_acl_access", c.acl.data(),
+                         c.acl.size(), 0),
+                0);
+    }
+    const RunResult r = dir.Run("zvrotate -s 4x2 -l i420 -a 90 in.yuv team/out.nv21");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(dir.Read("team/out.nv21").size(), 12u);
+    std::vector<uint8_t> got(c.acl.size() + 64);
+    const ssize_t n = getxattr(dir.File("team/out.nv21").c_str(), "system.posix_acl_access",
+                               got.data(), got.size());
+    got.resize(n < 0 ? 0 : static_cast<size_t>(n));
+    EXPECT_EQ(got, c.acl);
+    EXPECT_EQ(dir.Status("team/out.nv21").st_mode & 07777, c.mode);
+  }
+}
+
+TEST(ZvrotateOutputPath, RefusesAnAppendOnlyFolderBeforeAnythingIsWritten) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root may make a folder append-only";
+  ScratchDir dir;
+  dir.Write("in.yuv", std::vector<uint8_t>(12, 0x80));
+  ASSERT_EQ(dir.Run("mkdir log && echo old > log/out.nv21").status, 0);
+  if (dir.Run("chattr +a log").status != 0) GTEST_SKIP() << "no chattr +a here";
+  for (const char *output : {"log/out.nv21", "log/new.nv21"}) {
+    SCOPED_TRACE(output);
+    const RunResult r = dir.Run(std::string("zvrotate -s 4x2 -l i420 -a 90 in.yuv ") + output);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, std::string("zvrotate: cannot write ") + output +
+                         ": the folder log is append-only or immutable, where no file can be "
+                         "renamed\n");
+    EXPECT_EQ(ScratchDir::Listing(dir.File("log")), std::set<std::string>{"out.nv21"});
+    EXPECT_EQ(Text(dir.Read("log/out.nv21")), "old\n");
+  }
+  dir.Run("chattr -a log");
+}
+
+TEST(ZvrotateOutputPath, WritesAnotherProcesssDescriptorThroughIt) {
+  // /proc/PID/fd/N of a process that holds a file: the kernel's link is
+  // followed, never its text ("/path (deleted)" for a deleted file), and a
+  // live file is written where it is, not replaced by a rename.
+  ScratchDir dir;
+  const std::vector<Picture> frames = {RandomPicture(4, 2, 95)};
+  dir.Write("in.yuv", Pack(frames, Named("i420", 4, 2)));
+  const std::string want = Text(ExpectedNv21(frames, 90));
+  const std::string rotate = "zvrotate -s 4x2 -l i420 -a 90 in.yuv /proc/$pid/fd/5";
+  // The holder inherits descriptor 5 from the shell, which then closes its own.
+  const struct {
+    const char *what;
+    std::string command;
+    std::set<std::string> names;  // beside in.yuv
+  } kCases[] = {
+      {"a deleted file",
+       "exec 5>gone; sleep 30 & pid=$!; exec 5>&-; rm gone; " + rotate +
+           " && cat /proc/$pid/fd/5 > f; s=$?; kill $pid; exit $s",
+       {"f"}},
+      {"a live file, longer before",
+       "echo 'a longer line than the frame' > live; ln live f; exec 5<>live; sleep 30 & pid=$!; "
+       "exec 5>&-; " +
+           rotate + "; s=$?; kill $pid; rm live; exit $s",
+       {"f"}},
+      {"a pipe",
+       "mkfifo ready; { { sleep 30 & echo $! > ready; } | cat > f & }; read pid < ready; "
+       "exec 5>/dev/null; " +
+           std::string("zvrotate -s 4x2 -l i420 -a 90 in.yuv /proc/$pid/fd/1") +
+           "; s=$?; kill $pid; wait; rm ready; exit $s",
+       {"f"}},
+  };
+  for (const auto &c : kCases) {
+    SCOPED_TRACE(c.what);
+    const RunResult r = dir.Run(c.command);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(Text(dir.Read("f")), want);
+    std::set<std::string> names = c.names;
+    names.insert("in.yuv");
+    EXPECT_EQ(dir.Names(), names);
+    dir.Run("rm -f f");
+  }
+}
+
+TEST(ZvrotateOutputPath, OnExfatTwoSpellingsAreOneFileAndAKilledRunLeavesAWholeTarget) {
+  ScratchDir image;
+  ExfatImage exfat(image);
+  if (!exfat.mounted()) GTEST_SKIP() << exfat.reason();
+  const std::vector<uint8_t> frame(12, 0x80);
+  image.Write("mnt/in.yuv", frame);
+  // One name in two spellings: neither exists, so only the temporary files
+  // can show that they are one.
+  const RunResult r =
+      image.Run("zvrotate -s 4x2 -l i420 -a 90 --preview mnt/CLIP.png mnt/in.yuv mnt/clip.PNG");
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err, "zvrotate: preview mnt/CLIP.png is the output file mnt/clip.PNG\n");
+  EXPECT_EQ(ScratchDir::Listing(image.File("mnt")), std::set<std::string>{"in.yuv"});
+  // Killed with the old output copied, and with the new one in place.
+  for (const char *step : {"rename:out.nv21:STALL", "unlink:.out.nv21.old:STALL"}) {
+    SCOPED_TRACE(step);
+    image.Write("mnt/out.nv21", Bytes("old output"));
+    const StallFifos fifos(image);
+    ASSERT_TRUE(fifos.made());
+    const std::string &gate = fifos.gate();
+    const RunResult killed = RunWithFaults(
+        image, step,
+        "-s 4x2 -l i420 -a 90 mnt/in.yuv mnt/out.nv21 2>/dev/null & tool=$!; timeout 20 cat '" +
+            gate + ".reached'; kill -KILL $tool; wait $tool; echo status $?");
+    EXPECT_EQ(killed.out, "status " + std::to_string(128 + SIGKILL) + "\n");
+    const std::vector<uint8_t> out = image.Read("mnt/out.nv21");
+    EXPECT_TRUE(out == Bytes("old output") || out == frame) << Text(out);
+    EXPECT_GT(ScratchDir::Listing(image.File("mnt")).size(), 2u);
+    const RunResult again = image.Run("zvrotate -s 4x2 -l i420 -a 90 mnt/in.yuv mnt/out.nv21");
+    ASSERT_EQ(again.status, 0) << again.err;
+    EXPECT_EQ(image.Read("mnt/out.nv21"), frame);
+    EXPECT_EQ(ScratchDir::Listing(image.File("mnt")),
+              (std::set<std::string>{"in.yuv", "out.nv21"}));
+  }
+}
+
+TEST(ZvrotateOutputPath, EachShapeOfAPathIsWrittenOrRefusedAsItSays) {
+  // Run in a folder holding in.yuv (one 4x2 frame), the folders t and sub,
+  // the file t/reg and the device node zero, whose input never ends.
+  ScratchDir dir;
+  const std::vector<Picture> frames = {RandomPicture(4, 2, 96)};
+  dir.Write("in.yuv", Pack(frames, Named("i420", 4, 2)));
+  const std::string want = Text(ExpectedNv21(frames, 90));
+  if (!dir.MakeDevice("zero")) GTEST_SKIP() << "no device node can be made in " << dir.path();
+  ASSERT_EQ(dir.Run("mkdir t sub && echo reg > t/reg").status, 0);
+  const std::string rotate = "zvrotate -s 4x2 -l i420 -a 90 ";
+  const struct {
+    const char *what;
+    std::string command;
+    int status;
+    std::string err;   // the whole of stderr; "" for a run that succeeds
+    const char *file;  // what holds `holds` afterwards, or nullptr
+    std::string holds;
+  } kCases[] = {
+      {"a new name with a trailing slash", rotate + "in.yuv t/new/", 2,
+       "zvrotate: cannot write t/new/: No such file or directory\n", nullptr, ""},
+      {"a file with a trailing slash", rotate + "in.yuv t/reg/", 2,
+       "zvrotate: cannot write t/reg/: Not a directory\n", "t/reg", "reg\n"},
+      {"a descriptor that is not open", rotate + "in.yuv /dev/fd/9", 2,
+       "zvrotate: cannot write /dev/fd/9: Bad file descriptor\n", nullptr, ""},
+      {"a descriptor of three digits, written where it stands",
+       // bash: dash takes descriptors up to 9 only.
+       "bash -c \"exec 123> f && echo HEAD >&123 && " ZVROTATE_COMMAND
+       " -s 4x2 -l i420 -a 90 in.yuv /dev/fd/123 && echo TAIL >&123\"",
+       0, "", "f", "HEAD\n" + want + "TAIL\n"},
+      {"a descriptor of a folder, and a name in it",
+       "exec 5< sub && " + rotate + "in.yuv /dev/fd/5/in.sub", 0, "", "sub/in.sub", want},
+      {"descriptor 0, appending", "printf old > f && " + rotate + "in.yuv /dev/fd/0 0>> f", 0, "",
+       "f", "old" + want},
+      {"/dev/fd/2, the summary after the frames", rotate + "in.yuv /dev/fd/2 2> f", 0, "", "f",
+       want + "zvrotate: 1 frame written in "},
+      {"a folder as the output, whatever the preview", rotate + "--preview nope/p.png in.yuv sub",
+       2, "zvrotate: cannot write sub: Is a directory\n", nullptr, ""},
+      {"the root folder, refused before the endless input is read",
+       "timeout 20 " ZVROTATE_COMMAND " -s 4x2 -l i420 -a 90 zero /", 2,
+       "zvrotate: cannot write /: Is a directory\n", nullptr, ""},
+      {"one name in two folders", rotate + "--preview t/p.png in.yuv sub/p.png", 0, "", "sub/p.png",
+       want},
+      {"a preview that is a hard link of the output",
+       "echo old > f && ln f t/p.png && " + rotate +
+           "--preview t/p.png in.yuv f; s=$?; rm t/p.png; exit $s",
+       2, "zvrotate: preview t/p.png is the output file f\n", "f", "old\n"},
+      {"a frame larger than two bands, to a pipe",
+       "head -c 3110400 zero > big && zvrotate -s 1920x1080 -l i420 -a 90 big - | wc -c > f; s=$?; "
+       "rm big; exit $s",
+       0, "", "f", "3110400\n"},
+  };
+  for (const auto &c : kCases) {
+    SCOPED_TRACE(c.what);
+    const RunResult r = dir.Run(c.command);
+    EXPECT_EQ(r.status, c.status) << r.err;
+    if (!c.err.empty()) {
+      EXPECT_EQ(r.err, c.err);
+    }
+    if (c.file != nullptr) {
+      // The summary line ends with its time: only its start is known.
+      const std::string got = Text(dir.Read(c.file));
+      const bool summary =
+          c.holds.size() > 4 && c.holds.compare(c.holds.size() - 4, 4, " in ") == 0;
+      EXPECT_EQ(summary ? got.substr(0, c.holds.size()) : got, c.holds);
+    }
+    dir.Run("rm -f f sub/in.sub sub/p.png t/p.png");
+    EXPECT_EQ(dir.Names(), (std::set<std::string>{"in.yuv", "t", "sub", "zero"}));
+    EXPECT_EQ(ScratchDir::Listing(dir.File("t")), std::set<std::string>{"reg"});
+    EXPECT_EQ(ScratchDir::Listing(dir.File("sub")), std::set<std::string>{});
+    dir.Run("echo reg > t/reg");
+  }
+}
+
+TEST(ZvrotateOutputPath, NamesThePlantedLinkByTheWholePathItWalked) {
+  // Through the root, and through a link whose text starts again at the
+  // root: the message names the path as the walk found it.
+  if (geteuid() != 0) GTEST_SKIP() << "only root can give a link to another user";
+  ScratchDir dir;
+  dir.Write("in.yuv", std::vector<uint8_t>(12, 0x80));
+  ASSERT_EQ(dir.Run("mkdir home shared && chmod 1777 shared && ln -s ../home shared/work && "
+                    "ln -s \"$PWD/shared\" abs")
+                .status,
+            0);
+  ASSERT_EQ(lchown(dir.File("shared/work").c_str(), kOther, static_cast<gid_t>(-1)), 0);
+  const std::string refused = dir.File("shared/work") +
+                              " is a link of another user (uid 65533) in the shared folder " +
+                              dir.File("shared") + "; not following it\n";
+  for (const std::string &output :
+       {dir.File("shared/work/out.nv21"), std::string("abs/work/out.nv21")}) {
+    SCOPED_TRACE(output);
+    const RunResult r = dir.Run("zvrotate -s 4x2 -l i420 -a 90 in.yuv " + output);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "zvrotate: cannot write " + output + ": " + refused);
+    EXPECT_EQ(ScratchDir::Listing(dir.File("home")), std::set<std::string>{});
   }
 }
 

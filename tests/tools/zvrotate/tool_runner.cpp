@@ -22,9 +22,10 @@ std::string Slurp(const std::string &path) {
 
 }  // namespace
 
-ScratchDir::ScratchDir() {
-  char name[] = "/tmp/zvrotate_test.XXXXXX";
-  path_ = mkdtemp(name);
+ScratchDir::ScratchDir(const char *parent) {
+  std::string name = std::string(parent) + "/zvrotate_test.XXXXXX";
+  if (mkdtemp(&name[0]) == nullptr) fprintf(stderr, "could not make %s\n", name.c_str());
+  path_ = name;
 }
 
 ScratchDir::~ScratchDir() {

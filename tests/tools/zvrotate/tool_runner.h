@@ -20,7 +20,8 @@ struct RunResult {
 
 class ScratchDir {
  public:
-  ScratchDir();
+  // A new folder in `parent` (/tmp, or /dev/shm where a test needs tmpfs).
+  explicit ScratchDir(const char *parent = "/tmp");
   ~ScratchDir();
   const std::string &path() const { return path_; }
   std::string File(const std::string &name) const { return path_ + "/" + name; }

@@ -35,6 +35,7 @@ void CheckWriteback(int w, int h) {
       {"none for a direct output", "- >out.nv21", "syncrange::SIGTERM", 0, ""},
       {"the writeback started", "out.nv21", "", 0, ""},
       {"a file system without it", "out.nv21", "syncrange:out.nv21:ENOSYS", 0, ""},
+      {"every band's write cut short", "out.nv21", "pwrite:out.nv21:SHORT", 0, ""},
       {"a file system that refuses it", "out.nv21", "syncrange:out.nv21:EINVAL", 0, ""},
       {"refused, the file is still synced at the end", "out.nv21",
        "syncrange:out.nv21:EINVAL,fsync:out.nv21:EIO", 2,

@@ -1,6 +1,8 @@
 #include "tools/zvrotate/zvrotate_fixture.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <random>
 
@@ -173,12 +175,27 @@ std::vector<uint8_t> Bytes(const std::string &s) {
 
 std::string StallGate(const ScratchDir &dir) { return dir.path() + ".gate"; }
 
+StallFifos::StallFifos(const ScratchDir &dir) : gate_(StallGate(dir)) {
+  made_ =
+      mkfifo((gate_ + ".reached").c_str(), 0600) == 0 && mkfifo((gate_ + ".go").c_str(), 0600) == 0;
+}
+
+StallFifos::~StallFifos() {
+  unlink((gate_ + ".reached").c_str());
+  unlink((gate_ + ".go").c_str());
+}
+
 RunResult RunWithFaults(const ScratchDir &dir, const std::string &faults, const std::string &args) {
+  // The loader splits LD_PRELOAD at spaces, and the build's folder may hold
+  // one: the module is named by a link beside the scratch folder.
+  const std::string module = dir.path() + ".faults.so";
+  unlink(module.c_str());
+  if (symlink(ZVROTATE_FAULTS_LIB, module.c_str()) != 0) return RunResult{-1, "", "no link"};
 #ifdef ZV_CROSS_BUILD
   // Given to the emulated program only, not to the emulator.
-  const std::string preload = "QEMU_SET_ENV=LD_PRELOAD=" ZVROTATE_FAULTS_LIB;
+  const std::string preload = "QEMU_SET_ENV=LD_PRELOAD=" + module;
 #else
-  const std::string preload = "LD_PRELOAD=" ZVROTATE_FAULTS_LIB;
+  const std::string preload = "LD_PRELOAD=" + module;
 #endif
 #ifdef __SANITIZE_ADDRESS__
   // The module comes before AddressSanitizer's runtime, which it also links.
@@ -187,8 +204,10 @@ RunResult RunWithFaults(const ScratchDir &dir, const std::string &faults, const 
 #else
   const std::string sanitizer;
 #endif
-  return dir.Run("env " + preload + sanitizer + " ZVROTATE_STALL='" + StallGate(dir) +
-                 "' ZVROTATE_FAULTS=" + faults + " " ZVROTATE_COMMAND " " + args);
+  RunResult r = dir.Run("env " + preload + sanitizer + " ZVROTATE_STALL='" + StallGate(dir) +
+                        "' ZVROTATE_FAULTS=" + faults + " " ZVROTATE_COMMAND " " + args);
+  unlink(module.c_str());
+  return r;
 }
 
 std::string ToolAsUser(const ScratchDir &dir, uid_t uid, gid_t gid, const std::string &groups) {

@@ -63,6 +63,22 @@ void ExpectSummary(const RunResult &r, int frames);
 RunResult RunWithFaults(const ScratchDir &dir, const std::string &faults, const std::string &args);
 std::string StallGate(const ScratchDir &dir);
 
+// A stall's two FIFOs for the object's life, so that a case that fails
+// half way leaves neither beside the scratch folder.
+class StallFifos {
+ public:
+  explicit StallFifos(const ScratchDir &dir);
+  ~StallFifos();
+  StallFifos(const StallFifos &) = delete;
+  StallFifos &operator=(const StallFifos &) = delete;
+  bool made() const { return made_; }
+  const std::string &gate() const { return gate_; }  // StallGate(dir)
+
+ private:
+  std::string gate_;
+  bool made_;
+};
+
 // A copy of the tool and of the build's libraries it loads in dir/bin,
 // readable by everyone, and the start of a shell line that runs it as
 // `uid` and `gid` with the extra groups `groups` (comma-separated, may be
