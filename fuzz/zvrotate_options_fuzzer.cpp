@@ -11,12 +11,12 @@
 #include <vector>
 
 #include "capture_platform.h"
-#include "zvrotate/frame_layout.h"
-#include "zvrotate/nv21_rotation.h"
-#include "zvrotate/options.h"
-#include "zvrotate/output_format.h"
-#include "zvrotate/tool_error.h"
-#include "zvrotate/y4m.h"
+#include "zvrotate/geometry/frame_layout.h"
+#include "zvrotate/geometry/nv21_rotation.h"
+#include "zvrotate/input/y4m.h"
+#include "zvrotate/output/output_format.h"
+#include "zvrotate/run/options.h"
+#include "zvrotate/run/tool_error.h"
 
 namespace {
 

@@ -12,13 +12,13 @@
 #include <vector>
 
 #include "common/rotation_levels.h"
-#include "zvrotate/cleanup_signals.h"
-#include "zvrotate/conversion.h"
-#include "zvrotate/options.h"
-#include "zvrotate/output_file.h"
-#include "zvrotate/progress.h"
-#include "zvrotate/sample_frame.h"
-#include "zvrotate/tool_error.h"
+#include "zvrotate/output/cleanup_signals.h"
+#include "zvrotate/output/output_file.h"
+#include "zvrotate/run/conversion.h"
+#include "zvrotate/run/options.h"
+#include "zvrotate/run/progress.h"
+#include "zvrotate/run/sample_frame.h"
+#include "zvrotate/run/tool_error.h"
 
 namespace {
 

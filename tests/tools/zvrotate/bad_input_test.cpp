@@ -12,7 +12,7 @@
 
 #include "tools/zvrotate/tool_runner.h"
 #include "tools/zvrotate/zvrotate_fixture.h"
-#include "zvrotate/output_format.h"
+#include "zvrotate/output/output_format.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include "tools/zvrotate/format_oracle.h"
 #include "tools/zvrotate/tool_runner.h"
 #include "tools/zvrotate/zvrotate_fixture.h"
-#include "zvrotate/frame_layout.h"
-#include "zvrotate/nv21_rotation.h"
-#include "zvrotate/output_format.h"
+#include "zvrotate/geometry/frame_layout.h"
+#include "zvrotate/geometry/nv21_rotation.h"
+#include "zvrotate/output/output_format.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "zvrotate/output_format.h"
+#include "zvrotate/output/output_format.h"
 
 namespace zvtest {
 

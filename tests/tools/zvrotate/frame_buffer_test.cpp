@@ -1,6 +1,6 @@
 // zvrotate's frame buffer, in the test's own process: its plan holds the
 // whole frame wherever the system places the mapping.
-#include "zvrotate/frame_buffer.h"
+#include "zvrotate/input/frame_buffer.h"
 
 #include <gtest/gtest.h>
 

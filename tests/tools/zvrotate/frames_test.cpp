@@ -7,7 +7,7 @@
 
 #include "tools/zvrotate/tool_runner.h"
 #include "tools/zvrotate/zvrotate_fixture.h"
-#include "zvrotate/conversion.h"
+#include "zvrotate/run/conversion.h"
 
 namespace {
 

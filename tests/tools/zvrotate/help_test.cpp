@@ -10,7 +10,7 @@
 
 #include "common/rotation_levels.h"
 #include "tools/zvrotate/tool_runner.h"
-#include "zvrotate/output_format.h"
+#include "zvrotate/output/output_format.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 
 #include "tools/zvrotate/tool_runner.h"
 #include "tools/zvrotate/zvrotate_fixture.h"
-#include "zvrotate/frame_input.h"
+#include "zvrotate/input/frame_input.h"
 
 namespace {
 

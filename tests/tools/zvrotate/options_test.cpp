@@ -1,7 +1,7 @@
 // zvrotate's options: every spelling of them through the tool, the limits of
 // 32-bit strides, and the parser in the test's own process, where it can be
 // called more than once, as the fuzz target does.
-#include "zvrotate/options.h"
+#include "zvrotate/run/options.h"
 
 #include <gtest/gtest.h>
 

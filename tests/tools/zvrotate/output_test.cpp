@@ -14,9 +14,9 @@
 #include "tools/zvrotate/format_oracle.h"
 #include "tools/zvrotate/tool_runner.h"
 #include "tools/zvrotate/zvrotate_fixture.h"
-#include "zvrotate/conversion.h"
-#include "zvrotate/output_format.h"
-#include "zvrotate/progress.h"
+#include "zvrotate/output/output_format.h"
+#include "zvrotate/run/conversion.h"
+#include "zvrotate/run/progress.h"
 
 namespace {
 

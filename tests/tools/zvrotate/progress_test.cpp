@@ -1,6 +1,6 @@
 // zvrotate's progress line: on a terminal only, its share and estimate, its
 // redraws on a clock of the test's own, and the time it counts.
-#include "zvrotate/progress.h"
+#include "zvrotate/run/progress.h"
 
 #include <gtest/gtest.h>
 #include <stdio.h>

@@ -9,9 +9,9 @@
 
 #include "tools/zvrotate/tool_runner.h"
 #include "tools/zvrotate/zvrotate_fixture.h"
-#include "zvrotate/frame_layout.h"
-#include "zvrotate/nv21_rotation.h"
-#include "zvrotate/png_preview.h"
+#include "zvrotate/geometry/frame_layout.h"
+#include "zvrotate/geometry/nv21_rotation.h"
+#include "zvrotate/output/png_preview.h"
 
 namespace {
 

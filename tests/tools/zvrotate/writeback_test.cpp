@@ -10,8 +10,8 @@
 
 #include "tools/zvrotate/tool_runner.h"
 #include "tools/zvrotate/zvrotate_fixture.h"
-#include "zvrotate/nv21_rotation.h"
-#include "zvrotate/output_file.h"
+#include "zvrotate/geometry/nv21_rotation.h"
+#include "zvrotate/output/output_file.h"
 
 namespace {
 
