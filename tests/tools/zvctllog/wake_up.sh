@@ -15,18 +15,9 @@ launch=("$@" "$tool")
 source "${BASH_SOURCE[0]%/*}/records.sh"
 mkdir -p "$work"
 cd "$work"
-# LD_PRELOAD splits its list at blanks and cannot quote them: the module is
-# named by a link in the working folder, so a checkout whose path has a
-# blank still loads it.
-ln -sfn "$hooks" hooks.so
-if [ $# -gt 0 ]; then
-  # Given to the emulated program only, not to the emulator.
-  preload=(QEMU_SET_ENV=LD_PRELOAD=./hooks.so)
-else
-  preload=(LD_PRELOAD=./hooks.so)
-fi
-# The module comes before AddressSanitizer's runtime, when the tool has one.
-preload+=(ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0")
+# shellcheck source-path=SCRIPTDIR
+source "${BASH_SOURCE[0]%/*}/hooks.sh"
+hook_preload "$hooks" "$@"
 # Expanded by the shell that system() starts in the tool, not here.
 # shellcheck disable=SC2016
 stop='kill -TERM $PPID'
