@@ -132,6 +132,19 @@ ZV_INLINE void PlanarTile32x16(uint8_t *d, ptrdiff_t ds, const uint8_t *v, ptrdi
   for (ptrdiff_t m = 0; m < 8; ++m) Store64(d + (m + 8) * ds, b[m]);
 }
 
+// The rows left after the whole tiles of a plane, where they are at most
+// a quarter of a tile, raised to `least` (the narrower kernels' smallest
+// plane, so those rows overlap the tiles above and rewrite their bytes):
+// they take avx2's narrower tiles instead of one more whole tile pulled
+// back over rows already written, which cost a third more work on a
+// 176x144 frame's planes. Longer rests keep the whole tile: half a tile's
+// rows in avx2's tiles measured slower. 0 where one whole tile serves them.
+ZV_INLINE ptrdiff_t TailRows(ptrdiff_t rows, ptrdiff_t tile, ptrdiff_t least) {
+  const ptrdiff_t tail = rows % tile;
+  if (rows < tile || tail == 0 || tail > tile / 4) return 0;
+  return tail < least ? least : tail;
+}
+
 // The pair byte exchange in every lane.
 inline Z SwapPairBytes512() {
   return _mm512_broadcast_i32x4(_mm256_castsi256_si128(SwapPairBytes()));
@@ -344,10 +357,16 @@ struct Avx512 : Avx2 {
       Avx2::TransposeBytes(dst, ds, src, ss, rows, cols);
       return;
     }
-    WalkTiles<64, 16>(rows, cols, kBlockBytes, [=](ptrdiff_t i, ptrdiff_t j) ZV_INLINE_LAMBDA {
-      FetchAhead<64, 16>(src + i * ss + j, ss, i, j, rows, cols, kBlockBytes, 1);
+    const ptrdiff_t tail = TailRows(rows, 64, Avx2::kByteTile);
+    const ptrdiff_t main = tail == 0 ? rows : rows - rows % 64;
+    WalkTiles<64, 16>(main, cols, kBlockBytes, [=](ptrdiff_t i, ptrdiff_t j) ZV_INLINE_LAMBDA {
+      FetchAhead<64, 16>(src + i * ss + j, ss, i, j, main, cols, kBlockBytes, 1);
       Tile64x16(dst + j * ds + i, ds, src + i * ss + j, ss);
     });
+    if (tail != 0) {
+      const ptrdiff_t i = rows - tail;
+      Avx2::TransposeBytes(dst + i, ds, src + i * ss, ss, tail, cols);
+    }
   }
 
   static void TransposePairs(uint8_t *dst, ptrdiff_t ds, const uint8_t *src, ptrdiff_t ss,
@@ -366,12 +385,18 @@ struct Avx512 : Avx2 {
       Avx2::TransposePlanar(dst, ds, cr, crs, cb, cbs, rows, cols);
       return;
     }
-    WalkTiles<32, 16>(rows, cols, kBlockBytes / 2, [=](ptrdiff_t i, ptrdiff_t j) ZV_INLINE_LAMBDA {
+    const ptrdiff_t tail = TailRows(rows, 32, Avx2::kPlanarTile);
+    const ptrdiff_t main = tail == 0 ? rows : rows - rows % 32;
+    WalkTiles<32, 16>(main, cols, kBlockBytes / 2, [=](ptrdiff_t i, ptrdiff_t j) ZV_INLINE_LAMBDA {
       const uint8_t *v = cr + i * crs + j, *u = cb + i * cbs + j;
-      FetchAhead<32, 16>(v, crs, i, j, rows, cols, kBlockBytes / 2, 1);
-      FetchAhead<32, 16>(u, cbs, i, j, rows, cols, kBlockBytes / 2, 1);
+      FetchAhead<32, 16>(v, crs, i, j, main, cols, kBlockBytes / 2, 1);
+      FetchAhead<32, 16>(u, cbs, i, j, main, cols, kBlockBytes / 2, 1);
       PlanarTile32x16(dst + j * ds + 2 * i, ds, v, crs, u, cbs);
     });
+    if (tail != 0) {
+      const ptrdiff_t i = rows - tail;
+      Avx2::TransposePlanar(dst + 2 * i, ds, cr + i * crs, crs, cb + i * cbs, cbs, tail, cols);
+    }
   }
 
  private:
@@ -435,15 +460,21 @@ struct Avx512 : Avx2 {
       TransposePairsAs<kSwap>(dst, ds, src, ss, rows, cols);  // avx2's
       return;
     }
+    const ptrdiff_t tail = TailRows(rows, 32, Avx2::kPairTile);
+    const ptrdiff_t main = tail == 0 ? rows : rows - rows % 32;
     const Z order = SwapPairBytes512();
-    WalkTiles<32, 8>(rows, cols, kBlockBytes / 2, [=](ptrdiff_t i, ptrdiff_t j) ZV_INLINE_LAMBDA {
+    WalkTiles<32, 8>(main, cols, kBlockBytes / 2, [=](ptrdiff_t i, ptrdiff_t j) ZV_INLINE_LAMBDA {
       const uint8_t *s = src + i * ss + 2 * j;
-      FetchAhead<32, 8>(s, ss, i, j, rows, cols, kBlockBytes / 2, 2);
+      FetchAhead<32, 8>(s, ss, i, j, main, cols, kBlockBytes / 2, 2);
       PairTile32x8(dst + j * ds + 2 * i, ds, [=](ptrdiff_t k) ZV_INLINE_LAMBDA {
         const Z v = LoadQuarters(s + k * ss, 8 * ss);
         return kSwap ? _mm512_shuffle_epi8(v, order) : v;
       });
     });
+    if (tail != 0) {
+      const ptrdiff_t i = rows - tail;
+      TransposePairsAs<kSwap>(dst + 2 * i, ds, src + i * ss, ss, tail, cols);
+    }
   }
 };
 
