@@ -33,6 +33,8 @@
 #pragma GCC diagnostic pop
 #endif
 
+#include <type_traits>
+
 #include "frame_rotation/x86/kernels_256.h"
 
 namespace zv {
@@ -201,15 +203,31 @@ ZV_INLINE void ForwardRows64(uint8_t *dst, ptrdiff_t ds, const uint8_t *src, ptr
   }
 }
 
+// A 64-byte vector reversed. Bytes: reversed in each lane, then the lanes
+// (two permutes). Pairs: one permute of the 32 words.
+struct ReverseBytes64 {
+  Z order = InLanes512(ReverseBytesInLanes());
+  ZV_INLINE Z operator()(Z v) const { return ReverseLanes(_mm512_shuffle_epi8(v, order)); }
+};
+struct ReversePairs64 {
+  Z order = _mm512_set_epi16(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19,
+                             20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31);
+  ZV_INLINE Z operator()(Z v) const { return _mm512_permutexvar_epi16(order, v); }
+};
+template <ptrdiff_t kGrain>
+using Reverse64 = typename std::conditional<kGrain == 1, ReverseBytes64, ReversePairs64>::type;
+
 // Rows of n >= 64 bytes reversed: destination vector k is the source
 // vector ending n - k bytes into the row, reversed by `rev`; Chunks as
 // above.
-ZV_INLINE Z Mirror64(const uint8_t *s, ptrdiff_t n, ptrdiff_t k, Z rev) {
-  return ReverseLanes(_mm512_shuffle_epi8(_mm512_loadu_si512(s + n - 64 - k), rev));
+template <typename Rev>
+ZV_INLINE Z Mirror64(const uint8_t *s, ptrdiff_t n, ptrdiff_t k, Rev rev) {
+  return rev(_mm512_loadu_si512(s + n - 64 - k));
 }
 template <ptrdiff_t kGrain>
 ZV_INLINE void MirrorRows64(uint8_t *dst, ptrdiff_t ds, const uint8_t *src, ptrdiff_t ss,
-                            ptrdiff_t rows, ptrdiff_t n, Z rev) {
+                            ptrdiff_t rows, ptrdiff_t n) {
+  const Reverse64<kGrain> rev;
   for (ptrdiff_t r = 0; r < rows; ++r) {
     uint8_t *const d = dst + r * ds;
     const uint8_t *const s = src + r * ss;
@@ -259,18 +277,26 @@ ZV_INLINE void InterleaveRows64(uint8_t *dst, ptrdiff_t ds, const uint8_t *cr, p
 
 // Cr and Cb rows of n >= 64 samples into rows of n pairs, the samples
 // taken from the row's end: each 64 of a plane reversed before the
-// interleave.
+// interleave. The lane reversal and the quadword order of
+// QuadwordsForPairs are one permute.
+struct MirrorForPairs {
+  Z order = InLanes512(ReverseBytesInLanes());
+  Z quads = _mm512_setr_epi64(6, 2, 7, 3, 4, 0, 5, 1);
+  ZV_INLINE Z operator()(Z v) const {
+    return _mm512_permutexvar_epi64(quads, _mm512_shuffle_epi8(v, order));
+  }
+};
 ZV_INLINE void MirrorInterleaveRows64(uint8_t *dst, ptrdiff_t ds, const uint8_t *cr, ptrdiff_t crs,
                                       const uint8_t *cb, ptrdiff_t cbs, ptrdiff_t rows,
                                       ptrdiff_t n) {
-  const Z rev = InLanes512(ReverseBytesInLanes());
+  const MirrorForPairs rev;
   for (ptrdiff_t r = 0; r < rows; ++r) {
     uint8_t *const d = dst + r * ds;
     const uint8_t *const v = cr + r * crs;
     const uint8_t *const u = cb + r * cbs;
     Chunks<64, 2>(n, AlignedStart<64, 2>(d), [=](ptrdiff_t k) ZV_INLINE_LAMBDA {
-      const Z a = QuadwordsForPairs(Mirror64(v, n, k, rev));
-      const Z b = QuadwordsForPairs(Mirror64(u, n, k, rev));
+      const Z a = Mirror64(v, n, k, rev);
+      const Z b = Mirror64(u, n, k, rev);
       _mm512_storeu_si512(d + 2 * k, _mm512_unpacklo_epi8(a, b));
       _mm512_storeu_si512(d + 2 * k + 64, _mm512_unpackhi_epi8(a, b));
     });
@@ -310,7 +336,7 @@ struct Avx512 : Avx2 {
   static void MirrorBytes(uint8_t *dst, ptrdiff_t ds, const uint8_t *src, ptrdiff_t ss,
                           ptrdiff_t rows, ptrdiff_t n) {
     if (rows == 1 && n >= 64 && n <= kShortBlock) {
-      const Z rev = InLanes512(ReverseBytesInLanes());
+      const ReverseBytes64 rev;
       ShortSteps64(n, [=](ptrdiff_t k) ZV_INLINE_LAMBDA {
         _mm512_storeu_si512(dst + k, Mirror64(src, n, k, rev));
       });
@@ -323,7 +349,7 @@ struct Avx512 : Avx2 {
                           ptrdiff_t rows, ptrdiff_t pairs) {
     const ptrdiff_t n = 2 * pairs;
     if (rows == 1 && n >= 64 && n <= kShortBlock) {
-      const Z rev = InLanes512(ReversePairsInLanes());
+      const ReversePairs64 rev;
       ShortSteps64(n, [=](ptrdiff_t k) ZV_INLINE_LAMBDA {
         _mm512_storeu_si512(dst + k, Mirror64(src, n, k, rev));
       });
@@ -436,8 +462,7 @@ struct Avx512 : Avx2 {
       }
       return;
     }
-    MirrorRows64<kGrain>(dst, ds, src, ss, rows, n,
-                         InLanes512(kGrain == 1 ? ReverseBytesInLanes() : ReversePairsInLanes()));
+    MirrorRows64<kGrain>(dst, ds, src, ss, rows, n);
   }
 
   static __attribute__((noinline)) void InterleaveOutOfLine(uint8_t *dst, ptrdiff_t ds,
