@@ -104,6 +104,40 @@ ZV_BENCH_INLINE void Tile(uint8_t *d, ptrdiff_t ds, const uint8_t *s, ptrdiff_t 
   for (int m = 0; m < 16; ++m) _mm512_storeu_si512(d + m * ds, r[m]);
 }
 
+// Two tiles side by side (64 rows x 32 columns) from 32-byte loads: for
+// each k, rows k and k + 16 in one register (a load and an insert from
+// memory), rows k + 32 and k + 48 in another, and two lane permutes give
+// both tiles' register k. Half the loads of two 64 x 16 tiles, 32 lane
+// operations a KiB against 48 inserts; the second tile's registers wait
+// (in registers or spilled) while the first is transposed.
+ZV_BENCH_INLINE Z Load32x2(const uint8_t *a, const uint8_t *b) {
+  return _mm512_inserti64x4(
+      _mm512_castsi256_si512(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(a))),
+      _mm256_loadu_si256(reinterpret_cast<const __m256i *>(b)), 1);
+}
+ZV_BENCH_INLINE void Tile64x32(uint8_t *d, ptrdiff_t ds, const uint8_t *s, ptrdiff_t ss) {
+  Z r[16], q[16];
+#pragma GCC unroll 16
+  for (int k = 0; k < 16; ++k) {
+    const Z a = Load32x2(s + k * ss, s + (k + 16) * ss);
+    const Z b = Load32x2(s + (k + 32) * ss, s + (k + 48) * ss);
+    r[k] = _mm512_shuffle_i64x2(a, b, 0x88);  // lanes a0 a2 b0 b2: columns 0-15
+    q[k] = _mm512_shuffle_i64x2(a, b, 0xDD);  // lanes a1 a3 b1 b3: columns 16-31
+  }
+  Interleave4(r);
+#pragma GCC unroll 16
+  for (int m = 0; m < 16; ++m) _mm512_storeu_si512(d + m * ds, r[m]);
+  Interleave4(q);
+#pragma GCC unroll 16
+  for (int m = 0; m < 16; ++m) _mm512_storeu_si512(d + (m + 16) * ds, q[m]);
+}
+__attribute__((noinline)) void Block2(uint8_t *d, const uint8_t *s, long times) {
+  for (long t = 0; t < times; ++t) {
+    for (ptrdiff_t j = 0; j < 64; j += 32) Tile64x32(d + j * 64, 64, s + j, 64);
+    asm volatile("" ::: "memory");
+  }
+}
+
 // The four tiles of a 64 x 64 block, `times` times over.
 template <Part kPart, bool kBroadcast = false>
 __attribute__((noinline)) void Block(uint8_t *d, const uint8_t *s, long times) {
@@ -238,6 +272,7 @@ int main(int argc, char **argv) {
     void (*fn)(uint8_t *, const uint8_t *, long);
   };
   const Check checks[] = {{"project tile", ProjectBlock},
+                          {"two-tile 64x32", Block2},
                           {"insert tile", Block<Part::kWhole>},
                           {"broadcast tile", Block<Part::kWhole, true>}};
   for (const Check &c : checks) {
@@ -266,6 +301,7 @@ int main(int argc, char **argv) {
   std::vector<Route> routes = {
       {"project tile", [](long n) { ProjectBlock(dst, src, n); }, 4},
       {"insert tile", [](long n) { Block<Part::kWhole>(dst, src, n); }, 4},
+      {"two-tile 64x32 (32-byte loads)", [](long n) { Block2(dst, src, n); }, 4},
       {"broadcast tile", [](long n) { Block<Part::kWhole, true>(dst, src, n); }, 4},
       {"loads+inserts+stores", [](long n) { Block<Part::kLoads>(dst, src, n); }, 4},
       {"full loads+interleaves+stores", [](long n) { Block<Part::kInterleaves>(dst, src, n); }, 4},
