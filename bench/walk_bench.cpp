@@ -85,7 +85,9 @@ __attribute__((always_inline)) inline void MiniTile(uint8_t *d, ptrdiff_t ds, co
 // tiles of each direction pulled back to end at the edge.
 // kSpread: each of a block's four tiles fetches 16 of the 64 rows ahead;
 // otherwise the first tile fetches all 64. kBroadcast: MiniTile's.
-template <bool kSpread, bool kBroadcast = false>
+// kFetch: 0 none, 1 before the tile (prefetcht0), 2 after the tile's
+// stores (prefetcht0), 3 before the tile into L2 (prefetcht1).
+template <bool kSpread, bool kBroadcast = false, int kFetch = 1>
 __attribute__((noinline)) void MiniTranspose(uint8_t *dst, ptrdiff_t ds, const uint8_t *src,
                                              ptrdiff_t ss, ptrdiff_t rows, ptrdiff_t cols) {
   for (ptrdiff_t i0 = 0; i0 < rows; i0 += 64) {
@@ -93,31 +95,37 @@ __attribute__((noinline)) void MiniTranspose(uint8_t *dst, ptrdiff_t ds, const u
     for (ptrdiff_t j = 0; j < cols; j += 64) {
       const uint8_t *s = src + i * ss + j;
       const uint8_t *next = nullptr;
-      if (j + 128 < cols) {
+      if (kFetch == 0) {
+      } else if (j + 128 < cols) {
         next = s + 128;
       } else if (i0 + 128 <= rows) {
         next = s + 64 * ss + 128 - cols;
       }
       for (ptrdiff_t t = j, q = 0; t < j + 64 && t < cols; t += 16, ++q) {
-        if (next != nullptr && (kSpread || q == 0)) {
-          const int k0 = kSpread ? 16 * static_cast<int>(q) : 0, k1 = kSpread ? k0 + 16 : 64;
+        const int k0 = kSpread ? 16 * static_cast<int>(q) : 0, k1 = kSpread ? k0 + 16 : 64;
+        const bool fetch = next != nullptr && (kSpread || q == 0);
+        if (fetch && (kFetch == 1 || kFetch == 3)) {
 #pragma GCC unroll 64
-          for (int k = k0; k < k1; ++k) __builtin_prefetch(next + k * ss);
+          for (int k = k0; k < k1; ++k) __builtin_prefetch(next + k * ss, 0, kFetch == 3 ? 2 : 3);
         }
         const ptrdiff_t tj = t < cols - 16 ? t : cols - 16;
         MiniTile<kBroadcast>(dst + tj * ds + i, ds, src + i * ss + tj, ss);
+        if (fetch && kFetch == 2) {
+#pragma GCC unroll 64
+          for (int k = k0; k < k1; ++k) __builtin_prefetch(next + k * ss);
+        }
       }
     }
   }
 }
 
-template <bool kSpread, bool kBroadcast = false>
+template <bool kSpread, bool kBroadcast = false, int kFetch = 1>
 void Mini90(uint8_t *d, const uint8_t *s, int h, int w) {
-  MiniTranspose<kSpread, kBroadcast>(d, h, s + ptrdiff_t{h - 1} * w, -ptrdiff_t{w}, h, w);
+  MiniTranspose<kSpread, kBroadcast, kFetch>(d, h, s + ptrdiff_t{h - 1} * w, -ptrdiff_t{w}, h, w);
 }
-template <bool kSpread, bool kBroadcast = false>
+template <bool kSpread, bool kBroadcast = false, int kFetch = 1>
 void Mini270(uint8_t *d, const uint8_t *s, int h, int w) {
-  MiniTranspose<kSpread, kBroadcast>(d + ptrdiff_t{w - 1} * h, -ptrdiff_t{h}, s, w, h, w);
+  MiniTranspose<kSpread, kBroadcast, kFetch>(d + ptrdiff_t{w - 1} * h, -ptrdiff_t{h}, s, w, h, w);
 }
 
 __attribute__((noinline)) void Copy64(uint8_t *d, const uint8_t *s, size_t n) {
@@ -179,6 +187,12 @@ int main(int argc, char **argv) {
       {"mini270", Mini270<false>, false},
       {"spread90", Mini90<true>, false},
       {"spread270", Mini270<true>, false},
+      {"nofetch90", Mini90<true, false, 0>, false},
+      {"nofetch270", Mini270<true, false, 0>, false},
+      {"after90", Mini90<true, false, 2>, false},
+      {"after270", Mini270<true, false, 2>, false},
+      {"l2fetch90", Mini90<true, false, 3>, false},
+      {"l2fetch270", Mini270<true, false, 3>, false},
       {"bcast90", Mini90<true, true>, false},
       {"bcast270", Mini270<true, true>, false},
       {"memcpy",

@@ -173,6 +173,20 @@ __attribute__((noinline)) void Planar0(const RotateFrameDesc &d) {
   K::Interleave(d.pDstChroma, r.ds, d.pSrcCr, d.crRowStride, d.pSrcCb, d.cbRowStride, r.rows, r.n);
 }
 
+// The pairs' two orders each a function of their own too, for the same
+// reason: with the layout test and both kernels in one body, the pair
+// order and the row stride were kept in saved registers, and every call
+// pushed and popped three of them.
+template <typename K, bool kSwap>
+__attribute__((noinline)) void Pairs0(const RotateFrameDesc &d, const uint8_t *pairs) {
+  const RowsOf0 r = MeasureRows0(d, ChromaKind::kPairs);
+  if (kSwap) {
+    K::SwapPairs(d.pDstChroma, r.ds, pairs, d.crRowStride, r.rows, r.n);
+  } else {
+    K::CopyRows(d.pDstChroma, r.ds, pairs, d.crRowStride, r.rows, 2 * r.n);
+  }
+}
+
 template <typename K>
 void Chroma0(const RotateFrameDesc *pDesc) {
   const RotateFrameDesc &d = *pDesc;
@@ -185,11 +199,10 @@ void Chroma0(const RotateFrameDesc *pDesc) {
     Planar0<K>(d);
     return;
   }
-  const RowsOf0 r = MeasureRows0(d, l.kind);
   if (l.swap) {
-    K::SwapPairs(d.pDstChroma, r.ds, l.pairs, d.crRowStride, r.rows, r.n);
+    Pairs0<K, true>(d, l.pairs);
   } else {
-    K::CopyRows(d.pDstChroma, r.ds, l.pairs, d.crRowStride, r.rows, 2 * r.n);
+    Pairs0<K, false>(d, l.pairs);
   }
 }
 

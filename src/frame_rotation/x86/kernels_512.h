@@ -33,6 +33,8 @@
 #pragma GCC diagnostic pop
 #endif
 
+#include <type_traits>
+
 #include "frame_rotation/x86/kernels_256.h"
 
 namespace zv {
@@ -132,6 +134,19 @@ ZV_INLINE void PlanarTile32x16(uint8_t *d, ptrdiff_t ds, const uint8_t *v, ptrdi
   for (ptrdiff_t m = 0; m < 8; ++m) Store64(d + (m + 8) * ds, b[m]);
 }
 
+// The rows left after the whole tiles of a plane, where they are at most
+// a quarter of a tile, raised to `least` (the narrower kernels' smallest
+// plane, so those rows overlap the tiles above and rewrite their bytes):
+// they take avx2's narrower tiles instead of one more whole tile pulled
+// back over rows already written, which cost a third more work on a
+// 176x144 frame's planes. Longer rests keep the whole tile: half a tile's
+// rows in avx2's tiles measured slower. 0 where one whole tile serves them.
+ZV_INLINE ptrdiff_t TailRows(ptrdiff_t rows, ptrdiff_t tile, ptrdiff_t least) {
+  const ptrdiff_t tail = rows % tile;
+  if (rows < tile || tail == 0 || tail > tile / 4) return 0;
+  return tail < least ? least : tail;
+}
+
 // The pair byte exchange in every lane.
 inline Z SwapPairBytes512() {
   return _mm512_broadcast_i32x4(_mm256_castsi256_si128(SwapPairBytes()));
@@ -188,15 +203,31 @@ ZV_INLINE void ForwardRows64(uint8_t *dst, ptrdiff_t ds, const uint8_t *src, ptr
   }
 }
 
+// A 64-byte vector reversed. Bytes: reversed in each lane, then the lanes
+// (two permutes). Pairs: one permute of the 32 words.
+struct ReverseBytes64 {
+  Z order = InLanes512(ReverseBytesInLanes());
+  ZV_INLINE Z operator()(Z v) const { return ReverseLanes(_mm512_shuffle_epi8(v, order)); }
+};
+struct ReversePairs64 {
+  Z order = _mm512_set_epi16(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19,
+                             20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31);
+  ZV_INLINE Z operator()(Z v) const { return _mm512_permutexvar_epi16(order, v); }
+};
+template <ptrdiff_t kGrain>
+using Reverse64 = typename std::conditional<kGrain == 1, ReverseBytes64, ReversePairs64>::type;
+
 // Rows of n >= 64 bytes reversed: destination vector k is the source
 // vector ending n - k bytes into the row, reversed by `rev`; Chunks as
 // above.
-ZV_INLINE Z Mirror64(const uint8_t *s, ptrdiff_t n, ptrdiff_t k, Z rev) {
-  return ReverseLanes(_mm512_shuffle_epi8(_mm512_loadu_si512(s + n - 64 - k), rev));
+template <typename Rev>
+ZV_INLINE Z Mirror64(const uint8_t *s, ptrdiff_t n, ptrdiff_t k, Rev rev) {
+  return rev(_mm512_loadu_si512(s + n - 64 - k));
 }
 template <ptrdiff_t kGrain>
 ZV_INLINE void MirrorRows64(uint8_t *dst, ptrdiff_t ds, const uint8_t *src, ptrdiff_t ss,
-                            ptrdiff_t rows, ptrdiff_t n, Z rev) {
+                            ptrdiff_t rows, ptrdiff_t n) {
+  const Reverse64<kGrain> rev;
   for (ptrdiff_t r = 0; r < rows; ++r) {
     uint8_t *const d = dst + r * ds;
     const uint8_t *const s = src + r * ss;
@@ -246,18 +277,26 @@ ZV_INLINE void InterleaveRows64(uint8_t *dst, ptrdiff_t ds, const uint8_t *cr, p
 
 // Cr and Cb rows of n >= 64 samples into rows of n pairs, the samples
 // taken from the row's end: each 64 of a plane reversed before the
-// interleave.
+// interleave. The lane reversal and the quadword order of
+// QuadwordsForPairs are one permute.
+struct MirrorForPairs {
+  Z order = InLanes512(ReverseBytesInLanes());
+  Z quads = _mm512_setr_epi64(6, 2, 7, 3, 4, 0, 5, 1);
+  ZV_INLINE Z operator()(Z v) const {
+    return _mm512_permutexvar_epi64(quads, _mm512_shuffle_epi8(v, order));
+  }
+};
 ZV_INLINE void MirrorInterleaveRows64(uint8_t *dst, ptrdiff_t ds, const uint8_t *cr, ptrdiff_t crs,
                                       const uint8_t *cb, ptrdiff_t cbs, ptrdiff_t rows,
                                       ptrdiff_t n) {
-  const Z rev = InLanes512(ReverseBytesInLanes());
+  const MirrorForPairs rev;
   for (ptrdiff_t r = 0; r < rows; ++r) {
     uint8_t *const d = dst + r * ds;
     const uint8_t *const v = cr + r * crs;
     const uint8_t *const u = cb + r * cbs;
     Chunks<64, 2>(n, AlignedStart<64, 2>(d), [=](ptrdiff_t k) ZV_INLINE_LAMBDA {
-      const Z a = QuadwordsForPairs(Mirror64(v, n, k, rev));
-      const Z b = QuadwordsForPairs(Mirror64(u, n, k, rev));
+      const Z a = Mirror64(v, n, k, rev);
+      const Z b = Mirror64(u, n, k, rev);
       _mm512_storeu_si512(d + 2 * k, _mm512_unpacklo_epi8(a, b));
       _mm512_storeu_si512(d + 2 * k + 64, _mm512_unpackhi_epi8(a, b));
     });
@@ -297,7 +336,7 @@ struct Avx512 : Avx2 {
   static void MirrorBytes(uint8_t *dst, ptrdiff_t ds, const uint8_t *src, ptrdiff_t ss,
                           ptrdiff_t rows, ptrdiff_t n) {
     if (rows == 1 && n >= 64 && n <= kShortBlock) {
-      const Z rev = InLanes512(ReverseBytesInLanes());
+      const ReverseBytes64 rev;
       ShortSteps64(n, [=](ptrdiff_t k) ZV_INLINE_LAMBDA {
         _mm512_storeu_si512(dst + k, Mirror64(src, n, k, rev));
       });
@@ -310,7 +349,7 @@ struct Avx512 : Avx2 {
                           ptrdiff_t rows, ptrdiff_t pairs) {
     const ptrdiff_t n = 2 * pairs;
     if (rows == 1 && n >= 64 && n <= kShortBlock) {
-      const Z rev = InLanes512(ReversePairsInLanes());
+      const ReversePairs64 rev;
       ShortSteps64(n, [=](ptrdiff_t k) ZV_INLINE_LAMBDA {
         _mm512_storeu_si512(dst + k, Mirror64(src, n, k, rev));
       });
@@ -344,10 +383,16 @@ struct Avx512 : Avx2 {
       Avx2::TransposeBytes(dst, ds, src, ss, rows, cols);
       return;
     }
-    WalkTiles<64, 16>(rows, cols, kBlockBytes, [=](ptrdiff_t i, ptrdiff_t j) ZV_INLINE_LAMBDA {
-      FetchAhead<64, 16>(src + i * ss + j, ss, i, j, rows, cols, kBlockBytes, 1);
+    const ptrdiff_t tail = TailRows(rows, 64, Avx2::kByteTile);
+    const ptrdiff_t main = tail == 0 ? rows : rows - rows % 64;
+    WalkTiles<64, 16>(main, cols, kBlockBytes, [=](ptrdiff_t i, ptrdiff_t j) ZV_INLINE_LAMBDA {
+      FetchAhead<64, 16>(src + i * ss + j, ss, i, j, main, cols, kBlockBytes, 1);
       Tile64x16(dst + j * ds + i, ds, src + i * ss + j, ss);
     });
+    if (tail != 0) {
+      const ptrdiff_t i = rows - tail;
+      Avx2::TransposeBytes(dst + i, ds, src + i * ss, ss, tail, cols);
+    }
   }
 
   static void TransposePairs(uint8_t *dst, ptrdiff_t ds, const uint8_t *src, ptrdiff_t ss,
@@ -366,12 +411,18 @@ struct Avx512 : Avx2 {
       Avx2::TransposePlanar(dst, ds, cr, crs, cb, cbs, rows, cols);
       return;
     }
-    WalkTiles<32, 16>(rows, cols, kBlockBytes / 2, [=](ptrdiff_t i, ptrdiff_t j) ZV_INLINE_LAMBDA {
+    const ptrdiff_t tail = TailRows(rows, 32, Avx2::kPlanarTile);
+    const ptrdiff_t main = tail == 0 ? rows : rows - rows % 32;
+    WalkTiles<32, 16>(main, cols, kBlockBytes / 2, [=](ptrdiff_t i, ptrdiff_t j) ZV_INLINE_LAMBDA {
       const uint8_t *v = cr + i * crs + j, *u = cb + i * cbs + j;
-      FetchAhead<32, 16>(v, crs, i, j, rows, cols, kBlockBytes / 2, 1);
-      FetchAhead<32, 16>(u, cbs, i, j, rows, cols, kBlockBytes / 2, 1);
+      FetchAhead<32, 16>(v, crs, i, j, main, cols, kBlockBytes / 2, 1);
+      FetchAhead<32, 16>(u, cbs, i, j, main, cols, kBlockBytes / 2, 1);
       PlanarTile32x16(dst + j * ds + 2 * i, ds, v, crs, u, cbs);
     });
+    if (tail != 0) {
+      const ptrdiff_t i = rows - tail;
+      Avx2::TransposePlanar(dst + 2 * i, ds, cr + i * crs, crs, cb + i * cbs, cbs, tail, cols);
+    }
   }
 
  private:
@@ -411,8 +462,7 @@ struct Avx512 : Avx2 {
       }
       return;
     }
-    MirrorRows64<kGrain>(dst, ds, src, ss, rows, n,
-                         InLanes512(kGrain == 1 ? ReverseBytesInLanes() : ReversePairsInLanes()));
+    MirrorRows64<kGrain>(dst, ds, src, ss, rows, n);
   }
 
   static __attribute__((noinline)) void InterleaveOutOfLine(uint8_t *dst, ptrdiff_t ds,
@@ -435,15 +485,21 @@ struct Avx512 : Avx2 {
       TransposePairsAs<kSwap>(dst, ds, src, ss, rows, cols);  // avx2's
       return;
     }
+    const ptrdiff_t tail = TailRows(rows, 32, Avx2::kPairTile);
+    const ptrdiff_t main = tail == 0 ? rows : rows - rows % 32;
     const Z order = SwapPairBytes512();
-    WalkTiles<32, 8>(rows, cols, kBlockBytes / 2, [=](ptrdiff_t i, ptrdiff_t j) ZV_INLINE_LAMBDA {
+    WalkTiles<32, 8>(main, cols, kBlockBytes / 2, [=](ptrdiff_t i, ptrdiff_t j) ZV_INLINE_LAMBDA {
       const uint8_t *s = src + i * ss + 2 * j;
-      FetchAhead<32, 8>(s, ss, i, j, rows, cols, kBlockBytes / 2, 2);
+      FetchAhead<32, 8>(s, ss, i, j, main, cols, kBlockBytes / 2, 2);
       PairTile32x8(dst + j * ds + 2 * i, ds, [=](ptrdiff_t k) ZV_INLINE_LAMBDA {
         const Z v = LoadQuarters(s + k * ss, 8 * ss);
         return kSwap ? _mm512_shuffle_epi8(v, order) : v;
       });
     });
+    if (tail != 0) {
+      const ptrdiff_t i = rows - tail;
+      TransposePairsAs<kSwap>(dst + 2 * i, ds, src + i * ss, ss, tail, cols);
+    }
   }
 };
 
