@@ -566,31 +566,43 @@ TEST(ZvrotateOutputPath, RefusesAPlantedNameBeforeAnythingIsWritten) {
     uid_t owner;          // of the target
     bool asVictim;        // the tool runs as kVictim
     const char *refused;  // after "cannot write shared/out.nv21: shared/out.nv21 "
+    bool rootOnly;        // the setup links a device node "null"
   } kCases[] = {
       {"a hard link to the user's set-uid program", 01777, me,
        "cp in.yuv prog && chmod 4755 prog && ln prog shared/out.nv21", me, false,
-       "has 2 links in the shared folder shared; not replacing it"},
+       "has 2 links in the shared folder shared; not replacing it", false},
       {"many links to the user's file", 01777, me,
        "echo mine > mine && ln mine shared/out.nv21 && ln mine shared/more", me, false,
-       "has 3 links in the shared folder shared; not replacing it"},
+       "has 3 links in the shared folder shared; not replacing it", false},
       {"a hard link in a group's sticky folder", 01770, me,
        "echo mine > mine && ln mine shared/out.nv21", me, false,
-       "has 2 links in the shared folder shared; not replacing it"},
+       "has 2 links in the shared folder shared; not replacing it", false},
       {"another user's file in a group's sticky folder", 01770, me,
        "echo planted > shared/out.nv21", kOther, false,
-       "is a file of another user (uid 65533) in the shared folder shared; not replacing it"},
+       "is a file of another user (uid 65533) in the shared folder shared; not replacing it",
+       false},
       {"another user's FIFO in a group's sticky folder", 01770, me, "mkfifo shared/out.nv21",
        kOther, false,
-       "is a file of another user (uid 65533) in the shared folder shared; not replacing it"},
+       "is a file of another user (uid 65533) in the shared folder shared; not replacing it",
+       false},
       {"the folder owner's file, for another user", 01777, kOther,
        "echo theirs > shared/out.nv21 && chmod 0666 shared/out.nv21", kOther, true,
        "is the folder owner's file (uid 65533) in the sticky folder shared, which only they may "
-       "replace"},
+       "replace",
+       false},
+      // Written where they are, so the owner check passes another user's
+      // second name for the user's own FIFO or device, kept elsewhere.
+      {"a hard link to the user's FIFO", 01777, me,
+       "mkdir priv && mkfifo priv/ctl && ln priv/ctl shared/out.nv21", me, false,
+       "has 2 links in the shared folder shared; not writing into it", false},
+      {"a hard link to the user's device in a group's sticky folder", 01770, me,
+       "ln null shared/out.nv21", me, false,
+       "has 2 links in the shared folder shared; not writing into it", true},
   };
   int skipped = 0;
   for (const auto &c : kCases) {
     SCOPED_TRACE(c.what);
-    if ((c.owner != me || c.folderOwner != me || c.asVictim) && me != 0) {
+    if ((c.owner != me || c.folderOwner != me || c.asVictim || c.rootOnly) && me != 0) {
       ++skipped;
       continue;
     }
@@ -605,6 +617,12 @@ TEST(ZvrotateOutputPath, RefusesAPlantedNameBeforeAnythingIsWritten) {
     ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
     dir.Write("in.yuv", std::vector<uint8_t>(12, 0x80));
     ASSERT_EQ(chmod(dir.File("in.yuv").c_str(), 0644), 0);
+    // A node of the machine's null device, made here, so that a tool that
+    // wrote into it could reach nothing else.
+    if (c.rootOnly && !dir.MakeDevice("null")) {
+      ++skipped;
+      continue;
+    }
     std::string tool = "zvrotate ";
     if (c.asVictim) {
       tool = ToolAsUser(dir, kVictim, kVictim, "");

@@ -141,6 +141,9 @@ class Walk {
   // or should not: more than one name in a shared folder, the folder
   // owner's in a sticky folder only they may rename in.
   void RefuseUnreplaceable(const std::string &base, const struct stat &file) const;
+  // Throws ToolError for a file with more than one name in a shared folder,
+  // where another user may have linked one of ours; `action` as above.
+  void RefuseLinked(const std::string &base, const struct stat &file, const char *action) const;
   // Throws ToolError for a folder where no file can be renamed.
   void RefuseAppendOnly() const;
   std::string Where() const { return where_.empty() ? "." : where_; }
@@ -263,7 +266,12 @@ void Walk::TakeExisting(const std::string &entry, const struct stat &s) {
   t_.exists = true;
   t_.status = s;
   t_.direct = !S_ISREG(s.st_mode);
-  if (t_.direct) return;
+  if (t_.direct) {
+    // Written where it is: a second name there may be another user's hard
+    // link to one of our own FIFOs or devices, which the owner check passes.
+    RefuseLinked(entry, s, "writing into");
+    return;
+  }
   RefuseUnreplaceable(entry, s);
   // Renaming would replace a file that the user may not write. Kept open:
   // its ACL is copied from it.
@@ -299,11 +307,7 @@ void Walk::RefuseUnreplaceable(const std::string &base, const struct stat &file)
   if (fstat(folder_.get(), &f) != 0) t_.Fail(errno);
   // A second name there may be another user's link to a file that is ours
   // (root's set-uid program, say): the name is theirs to have chosen.
-  if (IsSharedForFiles(f) && file.st_nlink > 1) {
-    throw ToolError("cannot write " + t_.name + ": " + Join(where_, base) + " has " +
-                    std::to_string(file.st_nlink) + " links in the shared folder " + Where() +
-                    "; not replacing it");
-  }
+  RefuseLinked(base, file, "replacing");
   // The sticky bit lets only the file's or the folder's owner rename over
   // it: refused now, not after the whole input.
   if ((f.st_mode & S_ISVTX) != 0 && file.st_uid != geteuid() && f.st_uid != geteuid() &&
@@ -311,6 +315,17 @@ void Walk::RefuseUnreplaceable(const std::string &base, const struct stat &file)
     throw ToolError("cannot write " + t_.name + ": " + Join(where_, base) +
                     " is the folder owner's file (uid " + std::to_string(file.st_uid) +
                     ") in the sticky folder " + Where() + ", which only they may replace");
+  }
+}
+
+void Walk::RefuseLinked(const std::string &base, const struct stat &file,
+                        const char *action) const {
+  struct stat f;
+  if (fstat(folder_.get(), &f) != 0) t_.Fail(errno);
+  if (IsSharedForFiles(f) && file.st_nlink > 1) {
+    throw ToolError("cannot write " + t_.name + ": " + Join(where_, base) + " has " +
+                    std::to_string(file.st_nlink) + " links in the shared folder " + Where() +
+                    "; not " + action + " it");
   }
 }
 
