@@ -292,6 +292,36 @@ TEST(ZvrotateOutputPath, NeverGivesAnOutputASetIdBit) {
   }
 }
 
+// Written where it is, through a descriptor: root may write into a set-id
+// program and the kernel keeps its bits (a writer with CAP_FSETID keeps
+// them), so the tool drops them itself before the first byte.
+TEST(ZvrotateOutputPath, DropsTheSetIdBitsOfAFileWrittenThroughADescriptor) {
+  // The holder inherits descriptor 5 from the shell, which then closes its own.
+  const std::string rotate = "zvrotate -s 4x2 -l nv21 -a 0 in.yuv ";
+  const struct {
+    const char *what;
+    std::string command;
+  } kCases[] = {
+      {"/dev/fd/3", rotate + "/dev/fd/3 3<>prog"},
+      {"/proc/self/fd/3", rotate + "/proc/self/fd/3 3<>prog"},
+      {"stdout", rotate + "- >prog"},
+      {"another process's descriptor of it", "exec 5<prog; sleep 30 & pid=$!; exec 5<&-; " +
+                                                 rotate +
+                                                 "/proc/$pid/fd/5; s=$?; kill $pid; exit $s"},
+  };
+  for (const auto &c : kCases) {
+    SCOPED_TRACE(c.what);
+    ScratchDir dir;
+    dir.Write("in.yuv", std::vector<uint8_t>(12, 0x90));
+    dir.Write("prog", Bytes("#!/bin/sh\nid"));  // a frame's size: written over whole
+    ASSERT_EQ(chmod(dir.File("prog").c_str(), 06755), 0);
+    const RunResult r = dir.Run(c.command);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(dir.Read("prog"), std::vector<uint8_t>(12, 0x90));
+    EXPECT_EQ(dir.Status("prog").st_mode & 07777, 0755u);
+  }
+}
+
 TEST(ZvrotateOutputPath, ReplacesNoOtherUsersFileOrFifoInASharedFolder) {
   // A name planted in a shared sticky folder: a file would keep its planter
   // as owner where the user may give it (root may), a FIFO would hand them
