@@ -65,6 +65,16 @@ TEST(ZvrotateOutputPath, FollowsNoOtherUsersLinkAtAnyFolderOfThePath) {
        "shared/mine/out.nv21", nullptr},
       {"another user's link outside a shared folder", "ln -s ../home open/work", "open/work",
        kOther, "open/work/out.nv21", nullptr},
+      // A team's sticky folder: a member's link would send root's frames
+      // wherever that member chose, as a file planted there would.
+      {"another user's link as a folder in a group's sticky folder", "ln -s ../home team/work",
+       "team/work", kOther, "team/work/out.nv21",
+       "team/work is a link of another user (uid 65533) in the shared folder team"},
+      {"another user's link to the file in a group's sticky folder",
+       "ln -s ../home/out.nv21 team/out", "team/out", kOther, "team/out",
+       "team/out is a link of another user (uid 65533) in the shared folder team"},
+      {"the user's own link in a group's sticky folder", "ln -s ../home team/mine", "team/mine", me,
+       "team/mine/out.nv21", nullptr},
   };
   int skipped = 0;
   for (const auto &c : kCases) {
@@ -75,8 +85,8 @@ TEST(ZvrotateOutputPath, FollowsNoOtherUsersLinkAtAnyFolderOfThePath) {
     }
     ScratchDir dir;
     dir.Write("in.yuv", std::vector<uint8_t>(12, 0x80));
-    ASSERT_EQ(dir.Run("mkdir home shared open && echo mine > home/out.nv21 && chmod 0777 open && "
-                      "chmod 1777 shared && " +
+    ASSERT_EQ(dir.Run("mkdir home shared open team && echo mine > home/out.nv21 && "
+                      "chmod 0777 open && chmod 1777 shared && chmod 1770 team && " +
                       std::string(c.setup))
                   .status,
               0);

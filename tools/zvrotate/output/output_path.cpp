@@ -66,12 +66,6 @@ std::string Join(const std::string &folder, const std::string &name) {
   return folder.back() == '/' ? folder + name : folder + "/" + name;
 }
 
-// A folder that everyone may write and only owners may delete from (sticky,
-// as /tmp), where another user may have planted a name for us.
-bool IsSharedFolder(const struct stat &folder) {
-  return (folder.st_mode & S_ISVTX) != 0 && (folder.st_mode & S_IWOTH) != 0;
-}
-
 // A sticky folder that others may write, as protected_regular=2 and
 // protected_fifos=2 see it: everyone (as /tmp) or a group (a team's 1770
 // folder), where a member may have planted a file for another.
@@ -212,11 +206,11 @@ bool Walk::Link(const std::string &entry, int at, const struct stat &s) {
   if (OnProc(at)) return ProcLink(entry);
   // The kernel's rule for links in shared folders (fs.protected_symlinks),
   // kept whatever the machine's setting and at every component of the
-  // path: in a folder that everyone may write and only owners may delete
-  // from (sticky, as /tmp), a link is followed only when it is the user's
-  // or the folder owner's. Another user may have planted it to have one of
-  // our own files overwritten.
-  RefusePlanted(entry, s, "a link", "following", IsSharedFolder);
+  // path: in a sticky folder that others may write (everyone, as /tmp, or
+  // a group, as a team's 1770 folder, which the kernel leaves out), a link
+  // is followed only when it is the user's or the folder owner's. Another
+  // user may have planted it to have one of our own files overwritten.
+  RefusePlanted(entry, s, "a link", "following", IsSharedForFiles);
   const std::string to = ReadLink(at);
   if (to.empty()) t_.Fail(errno == 0 ? ENOENT : errno);
   if (to[0] == '/') {
