@@ -243,6 +243,43 @@ TEST(ZvrotateCommit, ANameTakenAfterTheCheckIsReplacedOnlyIfItIsTheUsersOwnFile)
   if (skipped > 0) GTEST_SKIP() << skipped << " cases need another user's file";
 }
 
+TEST(ZvrotateCommit, AFailedCommitGivesBackOnlyWhatItPlacedNeverAnotherRunsFile) {
+  // Run A puts its preview in place, then waits before its output, whose
+  // exchange then fails. Meanwhile run B of the same user on the same files
+  // commits both. A's undo must leave B's preview alone: it is no longer
+  // the file that A put there.
+  const struct {
+    const char *what;
+    bool previewExists;
+  } kCases[] = {{"a new preview", false}, {"an old preview", true}};
+  for (const auto &c : kCases) {
+    SCOPED_TRACE(c.what);
+    ScratchDir dir;
+    dir.Write("a.yuv", std::vector<uint8_t>(12, 0x80));
+    dir.Write("b.yuv", std::vector<uint8_t>(12, 0x40));
+    dir.Write("out.nv21", Bytes("old output"));
+    if (c.previewExists) dir.Write("p.png", Bytes("old preview"));
+    ASSERT_EQ(dir.Run("zvrotate -s 4x2 -l i420 -a 90 --preview b.png b.yuv b.nv21").status, 0);
+    const std::vector<uint8_t> preview = dir.Read("b.png");
+    ASSERT_EQ(dir.Run("rm b.png b.nv21").status, 0);
+    const StallFifos fifos(dir);
+    ASSERT_TRUE(fifos.made());
+    const std::string &gate = fifos.gate();
+    const std::string rotate = "-s 4x2 -l i420 -a 90 --preview p.png ";
+    const RunResult r = RunWithFaults(
+        dir, "exchange:out.nv21:STALL+EIO",
+        rotate + "a.yuv out.nv21 2>err & tool=$!; timeout 20 cat '" + gate +
+            ".reached'; zvrotate " + rotate + "b.yuv out.nv21 2>/dev/null; echo B $?; " +
+            "timeout 20 sh -c \": > '" + gate + ".go'\"; wait $tool; echo A $?");
+    EXPECT_EQ(r.out, "B 0\nA 2\n");
+    EXPECT_EQ(Text(dir.Read("err")), "zvrotate: cannot write out.nv21: Input/output error\n");
+    ASSERT_EQ(dir.Run("rm err").status, 0);
+    EXPECT_EQ(dir.Read("out.nv21"), std::vector<uint8_t>(12, 0x40));
+    EXPECT_EQ(dir.Read("p.png"), preview);
+    EXPECT_EQ(dir.Names(), (std::set<std::string>{"a.yuv", "b.yuv", "out.nv21", "p.png"}));
+  }
+}
+
 TEST(ZvrotateCommit, ALeftoverIsRemovedButAnotherRunsNewEmptyFileIsNot) {
   // A run's temporary file is empty for the instant between its creation
   // and its lock: another run looking for leftovers then leaves it.

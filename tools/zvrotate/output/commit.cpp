@@ -212,6 +212,14 @@ int Place(const Staged &s, Done *d) {
 void Undo(const Done &d) {
   const Target &t = *d.staged->target;
   const char *base = t.base.c_str();
+  // Only the file this run put there is taken back: another run of the
+  // user's own on the same target may have committed since (its file
+  // replaced ours as an old target), and the name is then its to keep.
+  struct stat now;
+  if (fstatat(t.folder, base, &now, AT_SYMLINK_NOFOLLOW) != 0 || !SameFile(now, d.staged->file)) {
+    if (d.how == How::kCopied) unlinkat(t.folder, d.backup.c_str(), 0);
+    return;
+  }
   switch (d.how) {
     case How::kNew:
       renameat(t.folder, base, t.folder, d.staged->temp.c_str());

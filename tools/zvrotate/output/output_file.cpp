@@ -228,6 +228,7 @@ void OutputFile::Close() {
   if (!temp_.empty()) {
     if (t_.exists) KeepMode(t_, fd_);
     if (fsync(fd_) != 0) t_.Fail(errno);
+    if (fstat(fd_, &tempStatus_) != 0) t_.Fail(errno);
   }
   FILE *file = stream_;
   const int fd = fd_;
@@ -240,7 +241,7 @@ void OutputFile::Close() {
 void OutputFile::CommitTogether(const std::vector<OutputFile *> &files) {
   std::vector<Staged> staged;
   for (OutputFile *f : files) {
-    if (!f->temp_.empty()) staged.push_back({&f->t_, f->temp_, f->tempSlot_});
+    if (!f->temp_.empty()) staged.push_back({&f->t_, f->temp_, f->tempSlot_, f->tempStatus_});
   }
   zvrotate::CommitTogether(staged);
   for (OutputFile *f : files) {
