@@ -1,8 +1,10 @@
 // zvrotate's commit: a failing file system or a signal at any step leaves
 // the output and the preview both as they were, or both new.
+#include <errno.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdio.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -293,6 +295,55 @@ TEST(ZvrotateCommit, ALeftoverIsRemovedButAnotherRunsNewEmptyFileIsNot) {
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(dir.Names(), (std::set<std::string>{"in.yuv", "out.nv21", ".out.nv21.tmpAbCdE1",
                                                 ".out.nv21.tmpAbCdE4.more"}));
+}
+
+TEST(ZvrotateCommit, ALeftoverNameThatIsNoRegularFileOfTheUsersIsNeverOpened) {
+  // Anyone may make a name that looks like a leftover beside a shared
+  // target. Opening it is already an act: it wakes whoever waits to write
+  // into a FIFO, and a device acts on its open and close (a tape rewinds).
+  // The kernel reports every open of the watched file.
+  const uid_t me = geteuid();
+  const struct {
+    const char *what;
+    const char *setup;    // run in the scratch folder
+    const char *watched;  // the file whose opens are counted
+    bool asRoot;
+  } kCases[] = {
+      {"the user's own FIFO", "mkfifo .out.nv21.tmpAbCdE1", ".out.nv21.tmpAbCdE1", false},
+      {"a link to the user's FIFO", "mkfifo fifo && ln -s fifo .out.nv21.oldAbCdE1", "fifo", false},
+      {"another user's FIFO", "mkfifo .out.nv21.tmpAbCdE1 && chown 65533 .out.nv21.tmpAbCdE1",
+       ".out.nv21.tmpAbCdE1", true},
+      {"another user's file", "echo theirs > .out.nv21.oldAbCdE1 && chown 65533 .out.nv21.old*",
+       ".out.nv21.oldAbCdE1", true},
+      {"a second name of the user's device", "ln null .out.nv21.tmpAbCdE1", "null", true},
+  };
+  int skipped = 0;
+  for (const auto &c : kCases) {
+    SCOPED_TRACE(c.what);
+    if (c.asRoot && me != 0) {
+      ++skipped;
+      continue;
+    }
+    ScratchDir dir;
+    dir.Write("in.yuv", std::vector<uint8_t>(12, 0x80));
+    // A node of the machine's null device, made here.
+    if (std::string(c.setup).find("null") != std::string::npos && !dir.MakeDevice("null")) {
+      ++skipped;
+      continue;
+    }
+    ASSERT_EQ(dir.Run(c.setup).status, 0);
+    const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(inotify_add_watch(watch, dir.File(c.watched).c_str(), IN_OPEN), 0);
+    const RunResult r = dir.Run("zvrotate -s 4x2 -l i420 -a 90 in.yuv out.nv21");
+    EXPECT_EQ(r.status, 0) << r.err;
+    char events[4096];
+    const ssize_t n = read(watch, events, sizeof events);
+    EXPECT_TRUE(n < 0 && errno == EAGAIN) << "opened " << c.watched;
+    close(watch);
+    EXPECT_NE(dir.Status(c.watched).st_mode, 0u);  // stat(), as an open would wake a FIFO
+  }
+  if (skipped > 0) GTEST_SKIP() << skipped << " cases need another user's file or a device";
 }
 
 TEST(ZvrotateCommit, ATemporaryNameTakenByAHardLinkIsNeverWrittenThrough) {

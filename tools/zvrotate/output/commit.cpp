@@ -305,13 +305,21 @@ void RemoveLeftovers(const Target &t) {
   }
   while (const dirent *e = readdir(d)) {
     if (!IsHiddenNameOf(e->d_name, t.base)) continue;
+    // Anyone may make such a name: what is not the user's own regular file
+    // is never opened, as an open alone wakes a FIFO's writer or moves a
+    // device (a tape rewinds when it is closed).
+    struct stat seen;
+    if (fstatat(t.folder, e->d_name, &seen, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(seen.st_mode) ||
+        seen.st_uid != geteuid()) {
+      continue;
+    }
     const int fd =
         openat(t.folder, e->d_name, O_RDONLY | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) continue;
     // An empty file of the last minute may be another run's, made an
     // instant ago and not locked yet; a later run takes it if it stays.
     struct stat s;
-    if (fstat(fd, &s) == 0 && S_ISREG(s.st_mode) && s.st_uid == geteuid() &&
+    if (fstat(fd, &s) == 0 && SameFile(s, seen) && S_ISREG(s.st_mode) && s.st_uid == geteuid() &&
         !(s.st_size == 0 && time(nullptr) - s.st_mtime < 60) && flock(fd, LOCK_EX | LOCK_NB) == 0) {
       unlinkat(t.folder, e->d_name, 0);
     }
