@@ -282,6 +282,40 @@ TEST(ZvrotateCommit, AFailedCommitGivesBackOnlyWhatItPlacedNeverAnotherRunsFile)
   }
 }
 
+TEST(ZvrotateCommit, TheNewFileTakesTheOldFilesModeAsItIsAtTheCommit) {
+  // The old file's owner narrows its mode while the tool works (it waits
+  // as its temporary file is made, after the check): what it no longer
+  // grants, the new file does not grant either.
+  const struct {
+    const char *what;
+    mode_t before, during, after;
+  } kCases[] = {
+      {"made private", 0664, 0600, 0600},
+      {"its group's write taken", 0664, 0644, 0644},
+      {"given a set-uid bit", 0755, 04755, 0755},
+  };
+  for (const auto &c : kCases) {
+    SCOPED_TRACE(c.what);
+    ScratchDir dir;
+    dir.Write("in.yuv", std::vector<uint8_t>(12, 0x80));
+    dir.Write("out.nv21", Bytes("old output"));
+    ASSERT_EQ(chmod(dir.File("out.nv21").c_str(), c.before), 0);
+    const StallFifos fifos(dir);
+    ASSERT_TRUE(fifos.made());
+    const std::string &gate = fifos.gate();
+    char mode[8];
+    snprintf(mode, sizeof mode, "%o", static_cast<unsigned>(c.during));
+    const RunResult r = RunWithFaults(
+        dir, "create:.out.nv21.tmp:STALL",
+        "-s 4x2 -l i420 -a 90 in.yuv out.nv21 2>/dev/null & tool=$!; timeout 20 cat '" + gate +
+            ".reached'; chmod " + mode + " out.nv21; timeout 20 sh -c \": > '" + gate +
+            ".go'\"; wait $tool; echo status $?");
+    EXPECT_EQ(r.out, "status 0\n");
+    EXPECT_EQ(dir.Read("out.nv21"), std::vector<uint8_t>(12, 0x80));
+    EXPECT_EQ(dir.Status("out.nv21").st_mode & 07777, c.after);
+  }
+}
+
 TEST(ZvrotateCommit, ALeftoverIsRemovedButAnotherRunsNewEmptyFileIsNot) {
   // A run's temporary file is empty for the instant between its creation
   // and its lock: another run looking for leftovers then leaves it.

@@ -66,7 +66,10 @@ int OldAcl(const Target &t, std::vector<char> *acl) {
 
 // The replaced file's owner, mode and access ACL for `fd`; 0 or an errno.
 int CopyMode(const Target &t, int fd) {
-  const struct stat &old = t.status;
+  // As the old file is now, not as it was checked: what its owner took
+  // from it while the run worked stays taken.
+  struct stat old;
+  if (fstat(t.replaced, &old) != 0) return errno;
   // After the last write: a write by a user without CAP_FSETID clears the
   // set-id bits. The owner first, as a change of owner clears them too.
   // Only root may give a file away; the group may be kept by its members.
