@@ -380,6 +380,23 @@ TEST(ZvrotateCommit, ALeftoverNameThatIsNoRegularFileOfTheUsersIsNeverOpened) {
   if (skipped > 0) GTEST_SKIP() << skipped << " cases need another user's file or a device";
 }
 
+TEST(ZvrotateCommit, RemovesOnlyLeftoverNamesTheToolCouldHaveDrawn) {
+  // The user's own files whose names only look like leftovers, of the
+  // right length but with what no drawn name holds after "tmp" or "old":
+  // a backup kept by hand is the user's data, not a killed run's.
+  ScratchDir dir;
+  dir.Write("in.yuv", std::vector<uint8_t>(12, 0x80));
+  const std::set<std::string> kept = {".out.nv21.old.saved", ".out.nv21.tmp.draft",
+                                      ".out.nv21.old-copy1", ".out.nv21.old~~~~~~"};
+  for (const std::string &name : kept) dir.Write(name, Bytes("kept by hand"));
+  dir.Write(".out.nv21.oldAbCdE2", Bytes("a killed run's copy"));
+  const RunResult r = dir.Run("zvrotate -s 4x2 -l i420 -a 90 in.yuv out.nv21");
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::set<std::string> names = kept;
+  names.insert({"in.yuv", "out.nv21"});
+  EXPECT_EQ(dir.Names(), names);
+}
+
 TEST(ZvrotateCommit, ATemporaryNameTakenByAHardLinkIsNeverWrittenThrough) {
   // Another user who knows the next temporary name (here: a run with the
   // same random numbers showed it) puts a hard link of a third file there;

@@ -23,10 +23,10 @@ namespace {
 constexpr size_t kHiddenPrefixBytes = NAME_MAX - 16;
 constexpr size_t kLetterCount = 6;
 constexpr char kAcl[] = "system.posix_acl_access";
+constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
 
 // Six random letters, for names nobody can guess.
 std::string RandomLetters() {
-  static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
   uint64_t random = 0;
   if (getrandom(&random, sizeof random, 0) != sizeof random) {
     struct timespec now = {};
@@ -255,7 +255,10 @@ bool IsHiddenNameOf(const std::string &name, const std::string &base) {
     return false;
   }
   const std::string kind = name.substr(prefix.size(), 3);
-  return kind == "tmp" || kind == "old";
+  // Only a name the tool could have drawn: the user's ".out.old.saved" is
+  // the user's own backup, not a killed run's.
+  return (kind == "tmp" || kind == "old") &&
+         name.find_first_not_of(kLetters, prefix.size() + 3) == std::string::npos;
 }
 
 }  // namespace
