@@ -150,6 +150,50 @@ TEST(ZvrotateOutputPath, WritesADirectTargetOnlyIfItIsStillTheFileItChecked) {
     }
 }
 
+TEST(ZvrotateOutputPath, ReplacesARegularTargetOnlyIfItIsStillTheFileItChecked) {
+  // An existing file is checked, then opened to be kept (its mode and ACL
+  // come from it); between the two, a second name of the victim's file or
+  // a device takes its place. The tool stops at that open until the swap
+  // is done, and must not take the new file for the one it checked.
+  const struct {
+    const char *what;
+    const char *swap;  // makes "swap", which then replaces out.nv21
+    bool device;       // needs a device node "null" of root's
+  } kCases[] = {
+      {"a link", "ln -s victim.nv21 swap", false},
+      {"a second name of another file", "ln victim.nv21 swap", false},
+      {"a device", "ln null swap", true},
+  };
+  int skipped = 0;
+  for (const auto &c : kCases) {
+    SCOPED_TRACE(c.what);
+    ScratchDir dir;
+    if (c.device && (geteuid() != 0 || !dir.MakeDevice("null"))) {
+      ++skipped;
+      continue;
+    }
+    dir.Write("in.yuv", std::vector<uint8_t>(12, 0x80));
+    dir.Write("victim.nv21", Bytes("mine"));
+    dir.Write("out.nv21", Bytes("old output"));
+    const StallFifos fifos(dir);
+    ASSERT_TRUE(fifos.made());
+    const std::string &gate = fifos.gate();
+    const RunResult r = RunWithFaults(
+        dir, "openw:out.nv21:STALL:once",
+        "-s 4x2 -l i420 -a 0 in.yuv out.nv21 & tool=$!; timeout 20 cat '" + gate + ".reached'; " +
+            c.swap + " && mv -T swap out.nv21; : > '" + gate + ".go'; wait $tool; echo status $?");
+    EXPECT_EQ(r.out, "status 2\n");
+    EXPECT_EQ(r.err, "zvrotate: cannot write out.nv21: it was replaced after it was checked\n");
+    EXPECT_EQ(Text(dir.Read("victim.nv21")), "mine");
+    const struct stat s = dir.Status("out.nv21");
+    EXPECT_EQ(c.device ? S_ISCHR(s.st_mode) : s.st_size == 4, true) << "the swap was replaced";
+    std::set<std::string> names = {"in.yuv", "victim.nv21", "out.nv21"};
+    if (c.device) names.insert("null");
+    EXPECT_EQ(dir.Names(), names);  // no temporary file left
+  }
+  if (skipped > 0) GTEST_SKIP() << skipped << " cases need root's device node";
+}
+
 TEST(ZvrotateOutputPath, AFifoOutputWaitsForItsReader) {
   // The reader comes only once the tool waits in its open (its wait
   // channel says so) or has already given up.

@@ -271,8 +271,13 @@ void Walk::TakeExisting(const std::string &entry, const struct stat &s) {
   // its ACL is copied from it.
   t_.replaced = openat(folder_.get(), entry.c_str(),
                        O_WRONLY | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-  if (t_.replaced < 0) t_.Fail(errno);
-  if (fstat(t_.replaced, &t_.status) != 0) t_.Fail(errno);
+  if (t_.replaced < 0 && errno != ELOOP) t_.Fail(errno);
+  // The name may have changed since it was checked: only the file checked
+  // is kept open and later replaced, never what took its place.
+  if (t_.replaced < 0 || fstat(t_.replaced, &t_.status) != 0 || !SameFile(t_.status, s) ||
+      !S_ISREG(t_.status.st_mode)) {
+    throw ToolError("cannot write " + t_.name + ": it was replaced after it was checked");
+  }
 }
 
 void Walk::KeepFolder(const std::string &entry) {
