@@ -316,6 +316,26 @@ TEST(ZvrotateCommit, TheNewFileTakesTheOldFilesModeAsItIsAtTheCommit) {
   }
 }
 
+TEST(ZvrotateCommit, AFileOfTheUsersMadeAfterTheCheckKeepsItsModeWhenReplaced) {
+  // No out.nv21 when the run starts; the user's own private file takes the
+  // name while the tool waits before its commit. It is replaced as an old
+  // target is, and so its mode is kept: permissions never grow.
+  ScratchDir dir;
+  dir.Write("in.yuv", std::vector<uint8_t>(12, 0x80));
+  const StallFifos fifos(dir);
+  ASSERT_TRUE(fifos.made());
+  const std::string &gate = fifos.gate();
+  const RunResult r = RunWithFaults(
+      dir, "rename:out.nv21:STALL:once",
+      "-s 4x2 -l i420 -a 90 in.yuv out.nv21 2>/dev/null & tool=$!; timeout 20 cat '" + gate +
+          ".reached'; (umask 077 && printf private > out.nv21); timeout 20 sh -c \": > '" + gate +
+          ".go'\"; wait $tool; echo status $?");
+  EXPECT_EQ(r.out, "status 0\n");
+  EXPECT_EQ(dir.Read("out.nv21"), std::vector<uint8_t>(12, 0x80));
+  EXPECT_EQ(dir.Status("out.nv21").st_mode & 07777, 0600u);
+  EXPECT_EQ(dir.Names(), (std::set<std::string>{"in.yuv", "out.nv21"}));
+}
+
 TEST(ZvrotateCommit, ALeftoverIsRemovedButAnotherRunsNewEmptyFileIsNot) {
   // A run's temporary file is empty for the instant between its creation
   // and its lock: another run looking for leftovers then leaves it.
