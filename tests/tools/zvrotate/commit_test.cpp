@@ -1,8 +1,10 @@
 // zvrotate's commit: a failing file system or a signal at any step leaves
 // the output and the preview both as they were, or both new.
+#include <errno.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdio.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -243,6 +245,97 @@ TEST(ZvrotateCommit, ANameTakenAfterTheCheckIsReplacedOnlyIfItIsTheUsersOwnFile)
   if (skipped > 0) GTEST_SKIP() << skipped << " cases need another user's file";
 }
 
+TEST(ZvrotateCommit, AFailedCommitGivesBackOnlyWhatItPlacedNeverAnotherRunsFile) {
+  // Run A puts its preview in place, then waits before its output, whose
+  // exchange then fails. Meanwhile run B of the same user on the same files
+  // commits both. A's undo must leave B's preview alone: it is no longer
+  // the file that A put there.
+  const struct {
+    const char *what;
+    bool previewExists;
+  } kCases[] = {{"a new preview", false}, {"an old preview", true}};
+  for (const auto &c : kCases) {
+    SCOPED_TRACE(c.what);
+    ScratchDir dir;
+    dir.Write("a.yuv", std::vector<uint8_t>(12, 0x80));
+    dir.Write("b.yuv", std::vector<uint8_t>(12, 0x40));
+    dir.Write("out.nv21", Bytes("old output"));
+    if (c.previewExists) dir.Write("p.png", Bytes("old preview"));
+    ASSERT_EQ(dir.Run("zvrotate -s 4x2 -l i420 -a 90 --preview b.png b.yuv b.nv21").status, 0);
+    const std::vector<uint8_t> preview = dir.Read("b.png");
+    ASSERT_EQ(dir.Run("rm b.png b.nv21").status, 0);
+    const StallFifos fifos(dir);
+    ASSERT_TRUE(fifos.made());
+    const std::string &gate = fifos.gate();
+    const std::string rotate = "-s 4x2 -l i420 -a 90 --preview p.png ";
+    const RunResult r = RunWithFaults(
+        dir, "exchange:out.nv21:STALL+EIO",
+        rotate + "a.yuv out.nv21 2>err & tool=$!; timeout 20 cat '" + gate +
+            ".reached'; zvrotate " + rotate + "b.yuv out.nv21 2>/dev/null; echo B $?; " +
+            "timeout 20 sh -c \": > '" + gate + ".go'\"; wait $tool; echo A $?");
+    EXPECT_EQ(r.out, "B 0\nA 2\n");
+    EXPECT_EQ(Text(dir.Read("err")), "zvrotate: cannot write out.nv21: Input/output error\n");
+    ASSERT_EQ(dir.Run("rm err").status, 0);
+    EXPECT_EQ(dir.Read("out.nv21"), std::vector<uint8_t>(12, 0x40));
+    EXPECT_EQ(dir.Read("p.png"), preview);
+    EXPECT_EQ(dir.Names(), (std::set<std::string>{"a.yuv", "b.yuv", "out.nv21", "p.png"}));
+  }
+}
+
+TEST(ZvrotateCommit, TheNewFileTakesTheOldFilesModeAsItIsAtTheCommit) {
+  // The old file's owner narrows its mode while the tool works (it waits
+  // as its temporary file is made, after the check): what it no longer
+  // grants, the new file does not grant either.
+  const struct {
+    const char *what;
+    mode_t before, during, after;
+  } kCases[] = {
+      {"made private", 0664, 0600, 0600},
+      {"its group's write taken", 0664, 0644, 0644},
+      {"given a set-uid bit", 0755, 04755, 0755},
+  };
+  for (const auto &c : kCases) {
+    SCOPED_TRACE(c.what);
+    ScratchDir dir;
+    dir.Write("in.yuv", std::vector<uint8_t>(12, 0x80));
+    dir.Write("out.nv21", Bytes("old output"));
+    ASSERT_EQ(chmod(dir.File("out.nv21").c_str(), c.before), 0);
+    const StallFifos fifos(dir);
+    ASSERT_TRUE(fifos.made());
+    const std::string &gate = fifos.gate();
+    char mode[8];
+    snprintf(mode, sizeof mode, "%o", static_cast<unsigned>(c.during));
+    const RunResult r = RunWithFaults(
+        dir, "create:.out.nv21.tmp:STALL",
+        "-s 4x2 -l i420 -a 90 in.yuv out.nv21 2>/dev/null & tool=$!; timeout 20 cat '" + gate +
+            ".reached'; chmod " + mode + " out.nv21; timeout 20 sh -c \": > '" + gate +
+            ".go'\"; wait $tool; echo status $?");
+    EXPECT_EQ(r.out, "status 0\n");
+    EXPECT_EQ(dir.Read("out.nv21"), std::vector<uint8_t>(12, 0x80));
+    EXPECT_EQ(dir.Status("out.nv21").st_mode & 07777, c.after);
+  }
+}
+
+TEST(ZvrotateCommit, AFileOfTheUsersMadeAfterTheCheckKeepsItsModeWhenReplaced) {
+  // No out.nv21 when the run starts; the user's own private file takes the
+  // name while the tool waits before its commit. It is replaced as an old
+  // target is, and so its mode is kept: permissions never grow.
+  ScratchDir dir;
+  dir.Write("in.yuv", std::vector<uint8_t>(12, 0x80));
+  const StallFifos fifos(dir);
+  ASSERT_TRUE(fifos.made());
+  const std::string &gate = fifos.gate();
+  const RunResult r = RunWithFaults(
+      dir, "rename:out.nv21:STALL:once",
+      "-s 4x2 -l i420 -a 90 in.yuv out.nv21 2>/dev/null & tool=$!; timeout 20 cat '" + gate +
+          ".reached'; (umask 077 && printf private > out.nv21); timeout 20 sh -c \": > '" + gate +
+          ".go'\"; wait $tool; echo status $?");
+  EXPECT_EQ(r.out, "status 0\n");
+  EXPECT_EQ(dir.Read("out.nv21"), std::vector<uint8_t>(12, 0x80));
+  EXPECT_EQ(dir.Status("out.nv21").st_mode & 07777, 0600u);
+  EXPECT_EQ(dir.Names(), (std::set<std::string>{"in.yuv", "out.nv21"}));
+}
+
 TEST(ZvrotateCommit, ALeftoverIsRemovedButAnotherRunsNewEmptyFileIsNot) {
   // A run's temporary file is empty for the instant between its creation
   // and its lock: another run looking for leftovers then leaves it.
@@ -256,6 +349,72 @@ TEST(ZvrotateCommit, ALeftoverIsRemovedButAnotherRunsNewEmptyFileIsNot) {
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(dir.Names(), (std::set<std::string>{"in.yuv", "out.nv21", ".out.nv21.tmpAbCdE1",
                                                 ".out.nv21.tmpAbCdE4.more"}));
+}
+
+TEST(ZvrotateCommit, ALeftoverNameThatIsNoRegularFileOfTheUsersIsNeverOpened) {
+  // Anyone may make a name that looks like a leftover beside a shared
+  // target. Opening it is already an act: it wakes whoever waits to write
+  // into a FIFO, and a device acts on its open and close (a tape rewinds).
+  // The kernel reports every open of the watched file.
+  const uid_t me = geteuid();
+  const struct {
+    const char *what;
+    const char *setup;    // run in the scratch folder
+    const char *watched;  // the file whose opens are counted
+    bool asRoot;
+  } kCases[] = {
+      {"the user's own FIFO", "mkfifo .out.nv21.tmpAbCdE1", ".out.nv21.tmpAbCdE1", false},
+      {"a link to the user's FIFO", "mkfifo fifo && ln -s fifo .out.nv21.oldAbCdE1", "fifo", false},
+      {"another user's FIFO", "mkfifo .out.nv21.tmpAbCdE1 && chown 65533 .out.nv21.tmpAbCdE1",
+       ".out.nv21.tmpAbCdE1", true},
+      {"another user's file", "echo theirs > .out.nv21.oldAbCdE1 && chown 65533 .out.nv21.old*",
+       ".out.nv21.oldAbCdE1", true},
+      {"a second name of the user's device", "ln null .out.nv21.tmpAbCdE1", "null", true},
+  };
+  int skipped = 0;
+  for (const auto &c : kCases) {
+    SCOPED_TRACE(c.what);
+    if (c.asRoot && me != 0) {
+      ++skipped;
+      continue;
+    }
+    ScratchDir dir;
+    dir.Write("in.yuv", std::vector<uint8_t>(12, 0x80));
+    // A node of the machine's null device, made here.
+    if (std::string(c.setup).find("null") != std::string::npos && !dir.MakeDevice("null")) {
+      ++skipped;
+      continue;
+    }
+    ASSERT_EQ(dir.Run(c.setup).status, 0);
+    const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(inotify_add_watch(watch, dir.File(c.watched).c_str(), IN_OPEN), 0);
+    const RunResult r = dir.Run("zvrotate -s 4x2 -l i420 -a 90 in.yuv out.nv21");
+    EXPECT_EQ(r.status, 0) << r.err;
+    char events[4096];
+    const ssize_t n = read(watch, events, sizeof events);
+    EXPECT_TRUE(n < 0 && errno == EAGAIN) << "opened " << c.watched;
+    close(watch);
+    EXPECT_NE(dir.Status(c.watched).st_mode, 0u);  // stat(), as an open would wake a FIFO
+  }
+  if (skipped > 0) GTEST_SKIP() << skipped << " cases need another user's file or a device";
+}
+
+TEST(ZvrotateCommit, RemovesOnlyLeftoverNamesTheToolCouldHaveDrawn) {
+  // The user's own files whose names only look like leftovers, of the
+  // right length but with what no drawn name holds after "tmp" or "old":
+  // a backup kept by hand is the user's data, not a killed run's.
+  ScratchDir dir;
+  dir.Write("in.yuv", std::vector<uint8_t>(12, 0x80));
+  const std::set<std::string> kept = {".out.nv21.old.saved", ".out.nv21.tmp.draft",
+                                      ".out.nv21.old-copy1", ".out.nv21.old~~~~~~"};
+  for (const std::string &name : kept) dir.Write(name, Bytes("kept by hand"));
+  dir.Write(".out.nv21.oldAbCdE2", Bytes("a killed run's copy"));
+  const RunResult r = dir.Run("zvrotate -s 4x2 -l i420 -a 90 in.yuv out.nv21");
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::set<std::string> names = kept;
+  names.insert({"in.yuv", "out.nv21"});
+  EXPECT_EQ(dir.Names(), names);
 }
 
 TEST(ZvrotateCommit, ATemporaryNameTakenByAHardLinkIsNeverWrittenThrough) {

@@ -23,6 +23,8 @@
 //           the module opens the FIFO "$ZVROTATE_STALL.reached" for
 //           writing and closes it, then waits for the end of the FIFO
 //           "$ZVROTATE_STALL.go", so that a test acts at exactly that step;
+//           STALL+ and an errno name: that wait, then the call fails with it,
+//           so that a test acts just before a failure;
 //           or SHORT (pwrite only): half of the bytes asked are written, as
 //           a signal or a full disk may cut a write.
 // ZVROTATE_RANDOM, a number, makes getrandom() give the bytes of a counter
@@ -103,8 +105,13 @@ Action ActionFor(const char *call, const char *name) {
     if (!Matches(call, rule.substr(c1 + 1, c2 - c1 - 1), name)) continue;
     if (once && index < 64 && spent[index]) continue;
     if (once && index < 64) spent[index] = true;
-    const int v = Named(rule.substr(c2 + 1));
+    std::string action = rule.substr(c2 + 1);
     a.applies = true;
+    if (action.compare(0, 6, "STALL+") == 0) {
+      a.stall = true;
+      action.erase(0, 6);
+    }
+    const int v = Named(action);
     if (v == kStall) {
       a.stall = true;
     } else if (v == kShort) {

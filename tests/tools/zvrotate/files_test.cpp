@@ -122,7 +122,9 @@ TEST(ZvrotateFiles, FollowsALinkInASharedFolderOnlyWhenTheUserOrTheFolderOwnerMa
       {"the user's link in another's folder", 01777, other, me, true, true},
       {"a third user's link in another's folder", 01777, other, third, false, false},
       {"another user's link, folder not sticky", 0777, me, other, false, true},
-      {"another user's link, folder not writable by all", 01775, me, other, false, true},
+      // A group's sticky folder is shared as well: a member chose the link.
+      {"another user's link, folder writable by its group", 01775, me, other, false, false},
+      {"another user's link, folder writable by its owner only", 01755, me, other, false, true},
   };
   int skipped = 0;
   for (const auto &c : kCases) {

@@ -65,6 +65,16 @@ TEST(ZvrotateOutputPath, FollowsNoOtherUsersLinkAtAnyFolderOfThePath) {
        "shared/mine/out.nv21", nullptr},
       {"another user's link outside a shared folder", "ln -s ../home open/work", "open/work",
        kOther, "open/work/out.nv21", nullptr},
+      // A team's sticky folder: a member's link would send root's frames
+      // wherever that member chose, as a file planted there would.
+      {"another user's link as a folder in a group's sticky folder", "ln -s ../home team/work",
+       "team/work", kOther, "team/work/out.nv21",
+       "team/work is a link of another user (uid 65533) in the shared folder team"},
+      {"another user's link to the file in a group's sticky folder",
+       "ln -s ../home/out.nv21 team/out", "team/out", kOther, "team/out",
+       "team/out is a link of another user (uid 65533) in the shared folder team"},
+      {"the user's own link in a group's sticky folder", "ln -s ../home team/mine", "team/mine", me,
+       "team/mine/out.nv21", nullptr},
   };
   int skipped = 0;
   for (const auto &c : kCases) {
@@ -75,8 +85,8 @@ TEST(ZvrotateOutputPath, FollowsNoOtherUsersLinkAtAnyFolderOfThePath) {
     }
     ScratchDir dir;
     dir.Write("in.yuv", std::vector<uint8_t>(12, 0x80));
-    ASSERT_EQ(dir.Run("mkdir home shared open && echo mine > home/out.nv21 && chmod 0777 open && "
-                      "chmod 1777 shared && " +
+    ASSERT_EQ(dir.Run("mkdir home shared open team && echo mine > home/out.nv21 && "
+                      "chmod 0777 open && chmod 1777 shared && chmod 1770 team && " +
                       std::string(c.setup))
                   .status,
               0);
@@ -138,6 +148,50 @@ TEST(ZvrotateOutputPath, WritesADirectTargetOnlyIfItIsStillTheFileItChecked) {
       EXPECT_EQ(r.err, "zvrotate: cannot write out.nv21: it was replaced after it was checked\n");
       EXPECT_EQ(Text(dir.Read("victim.nv21")), "mine");
     }
+}
+
+TEST(ZvrotateOutputPath, ReplacesARegularTargetOnlyIfItIsStillTheFileItChecked) {
+  // An existing file is checked, then opened to be kept (its mode and ACL
+  // come from it); between the two, a second name of the victim's file or
+  // a device takes its place. The tool stops at that open until the swap
+  // is done, and must not take the new file for the one it checked.
+  const struct {
+    const char *what;
+    const char *swap;  // makes "swap", which then replaces out.nv21
+    bool device;       // needs a device node "null" of root's
+  } kCases[] = {
+      {"a link", "ln -s victim.nv21 swap", false},
+      {"a second name of another file", "ln victim.nv21 swap", false},
+      {"a device", "ln null swap", true},
+  };
+  int skipped = 0;
+  for (const auto &c : kCases) {
+    SCOPED_TRACE(c.what);
+    ScratchDir dir;
+    if (c.device && (geteuid() != 0 || !dir.MakeDevice("null"))) {
+      ++skipped;
+      continue;
+    }
+    dir.Write("in.yuv", std::vector<uint8_t>(12, 0x80));
+    dir.Write("victim.nv21", Bytes("mine"));
+    dir.Write("out.nv21", Bytes("old output"));
+    const StallFifos fifos(dir);
+    ASSERT_TRUE(fifos.made());
+    const std::string &gate = fifos.gate();
+    const RunResult r = RunWithFaults(
+        dir, "openw:out.nv21:STALL:once",
+        "-s 4x2 -l i420 -a 0 in.yuv out.nv21 & tool=$!; timeout 20 cat '" + gate + ".reached'; " +
+            c.swap + " && mv -T swap out.nv21; : > '" + gate + ".go'; wait $tool; echo status $?");
+    EXPECT_EQ(r.out, "status 2\n");
+    EXPECT_EQ(r.err, "zvrotate: cannot write out.nv21: it was replaced after it was checked\n");
+    EXPECT_EQ(Text(dir.Read("victim.nv21")), "mine");
+    const struct stat s = dir.Status("out.nv21");
+    EXPECT_EQ(c.device ? S_ISCHR(s.st_mode) : s.st_size == 4, true) << "the swap was replaced";
+    std::set<std::string> names = {"in.yuv", "victim.nv21", "out.nv21"};
+    if (c.device) names.insert("null");
+    EXPECT_EQ(dir.Names(), names);  // no temporary file left
+  }
+  if (skipped > 0) GTEST_SKIP() << skipped << " cases need root's device node";
 }
 
 TEST(ZvrotateOutputPath, AFifoOutputWaitsForItsReader) {
@@ -289,6 +343,36 @@ TEST(ZvrotateOutputPath, NeverGivesAnOutputASetIdBit) {
     EXPECT_EQ(s.st_gid, c.group);
     EXPECT_EQ(s.st_mode & 07777, c.mode);
     EXPECT_EQ(dir.Read("project/result.nv21").size(), 48u);
+  }
+}
+
+// Written where it is, through a descriptor: root may write into a set-id
+// program and the kernel keeps its bits (a writer with CAP_FSETID keeps
+// them), so the tool drops them itself before the first byte.
+TEST(ZvrotateOutputPath, DropsTheSetIdBitsOfAFileWrittenThroughADescriptor) {
+  // The holder inherits descriptor 5 from the shell, which then closes its own.
+  const std::string rotate = "zvrotate -s 4x2 -l nv21 -a 0 in.yuv ";
+  const struct {
+    const char *what;
+    std::string command;
+  } kCases[] = {
+      {"/dev/fd/3", rotate + "/dev/fd/3 3<>prog"},
+      {"/proc/self/fd/3", rotate + "/proc/self/fd/3 3<>prog"},
+      {"stdout", rotate + "- >prog"},
+      {"another process's descriptor of it", "exec 5<prog; sleep 30 & pid=$!; exec 5<&-; " +
+                                                 rotate +
+                                                 "/proc/$pid/fd/5; s=$?; kill $pid; exit $s"},
+  };
+  for (const auto &c : kCases) {
+    SCOPED_TRACE(c.what);
+    ScratchDir dir;
+    dir.Write("in.yuv", std::vector<uint8_t>(12, 0x90));
+    dir.Write("prog", Bytes("#!/bin/sh\nid"));  // a frame's size: written over whole
+    ASSERT_EQ(chmod(dir.File("prog").c_str(), 06755), 0);
+    const RunResult r = dir.Run(c.command);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(dir.Read("prog"), std::vector<uint8_t>(12, 0x90));
+    EXPECT_EQ(dir.Status("prog").st_mode & 07777, 0755u);
   }
 }
 
@@ -566,31 +650,43 @@ TEST(ZvrotateOutputPath, RefusesAPlantedNameBeforeAnythingIsWritten) {
     uid_t owner;          // of the target
     bool asVictim;        // the tool runs as kVictim
     const char *refused;  // after "cannot write shared/out.nv21: shared/out.nv21 "
+    bool rootOnly;        // the setup links a device node "null"
   } kCases[] = {
       {"a hard link to the user's set-uid program", 01777, me,
        "cp in.yuv prog && chmod 4755 prog && ln prog shared/out.nv21", me, false,
-       "has 2 links in the shared folder shared; not replacing it"},
+       "has 2 links in the shared folder shared; not replacing it", false},
       {"many links to the user's file", 01777, me,
        "echo mine > mine && ln mine shared/out.nv21 && ln mine shared/more", me, false,
-       "has 3 links in the shared folder shared; not replacing it"},
+       "has 3 links in the shared folder shared; not replacing it", false},
       {"a hard link in a group's sticky folder", 01770, me,
        "echo mine > mine && ln mine shared/out.nv21", me, false,
-       "has 2 links in the shared folder shared; not replacing it"},
+       "has 2 links in the shared folder shared; not replacing it", false},
       {"another user's file in a group's sticky folder", 01770, me,
        "echo planted > shared/out.nv21", kOther, false,
-       "is a file of another user (uid 65533) in the shared folder shared; not replacing it"},
+       "is a file of another user (uid 65533) in the shared folder shared; not replacing it",
+       false},
       {"another user's FIFO in a group's sticky folder", 01770, me, "mkfifo shared/out.nv21",
        kOther, false,
-       "is a file of another user (uid 65533) in the shared folder shared; not replacing it"},
+       "is a file of another user (uid 65533) in the shared folder shared; not replacing it",
+       false},
       {"the folder owner's file, for another user", 01777, kOther,
        "echo theirs > shared/out.nv21 && chmod 0666 shared/out.nv21", kOther, true,
        "is the folder owner's file (uid 65533) in the sticky folder shared, which only they may "
-       "replace"},
+       "replace",
+       false},
+      // Written where they are, so the owner check passes another user's
+      // second name for the user's own FIFO or device, kept elsewhere.
+      {"a hard link to the user's FIFO", 01777, me,
+       "mkdir priv && mkfifo priv/ctl && ln priv/ctl shared/out.nv21", me, false,
+       "has 2 links in the shared folder shared; not writing into it", false},
+      {"a hard link to the user's device in a group's sticky folder", 01770, me,
+       "ln null shared/out.nv21", me, false,
+       "has 2 links in the shared folder shared; not writing into it", true},
   };
   int skipped = 0;
   for (const auto &c : kCases) {
     SCOPED_TRACE(c.what);
-    if ((c.owner != me || c.folderOwner != me || c.asVictim) && me != 0) {
+    if ((c.owner != me || c.folderOwner != me || c.asVictim || c.rootOnly) && me != 0) {
       ++skipped;
       continue;
     }
@@ -605,6 +701,12 @@ TEST(ZvrotateOutputPath, RefusesAPlantedNameBeforeAnythingIsWritten) {
     ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
     dir.Write("in.yuv", std::vector<uint8_t>(12, 0x80));
     ASSERT_EQ(chmod(dir.File("in.yuv").c_str(), 0644), 0);
+    // A node of the machine's null device, made here, so that a tool that
+    // wrote into it could reach nothing else.
+    if (c.rootOnly && !dir.MakeDevice("null")) {
+      ++skipped;
+      continue;
+    }
     std::string tool = "zvrotate ";
     if (c.asVictim) {
       tool = ToolAsUser(dir, kVictim, kVictim, "");

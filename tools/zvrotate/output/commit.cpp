@@ -23,10 +23,10 @@ namespace {
 constexpr size_t kHiddenPrefixBytes = NAME_MAX - 16;
 constexpr size_t kLetterCount = 6;
 constexpr char kAcl[] = "system.posix_acl_access";
+constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
 
 // Six random letters, for names nobody can guess.
 std::string RandomLetters() {
-  static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
   uint64_t random = 0;
   if (getrandom(&random, sizeof random, 0) != sizeof random) {
     struct timespec now = {};
@@ -50,12 +50,12 @@ bool HasNoHardLinks(int error) {
 }
 
 // The old file's access ACL, whatever its size; empty when it has none.
-int OldAcl(const Target &t, std::vector<char> *acl) {
+int OldAcl(int from, std::vector<char> *acl) {
   for (;;) {
-    const ssize_t size = fgetxattr(t.replaced, kAcl, nullptr, 0);
+    const ssize_t size = fgetxattr(from, kAcl, nullptr, 0);
     if (size < 0) return errno == ENODATA || errno == ENOTSUP ? 0 : errno;
     acl->resize(static_cast<size_t>(size));
-    const ssize_t got = fgetxattr(t.replaced, kAcl, acl->data(), acl->size());
+    const ssize_t got = fgetxattr(from, kAcl, acl->data(), acl->size());
     if (got >= 0) {
       acl->resize(static_cast<size_t>(got));
       return 0;
@@ -64,9 +64,13 @@ int OldAcl(const Target &t, std::vector<char> *acl) {
   }
 }
 
-// The replaced file's owner, mode and access ACL for `fd`; 0 or an errno.
-int CopyMode(const Target &t, int fd) {
-  const struct stat &old = t.status;
+// The replaced file's (`from`) owner, mode and access ACL for `fd`; 0 or
+// an errno.
+int CopyMode(int from, int fd) {
+  // As the old file is now, not as it was checked: what its owner took
+  // from it while the run worked stays taken.
+  struct stat old;
+  if (fstat(from, &old) != 0) return errno;
   // After the last write: a write by a user without CAP_FSETID clears the
   // set-id bits. The owner first, as a change of owner clears them too.
   // Only root may give a file away; the group may be kept by its members.
@@ -75,7 +79,7 @@ int CopyMode(const Target &t, int fd) {
     // The file stays the user's own, as a file they create would.
   }
   std::vector<char> acl;
-  if (const int error = OldAcl(t, &acl)) return error;
+  if (const int error = OldAcl(from, &acl)) return error;
   // No ACL before, none after: what the folder's default ACL gave the
   // temporary file goes before the mode is set, or the mode's group bits
   // would be its mask and its named users would keep their rights.
@@ -132,22 +136,41 @@ struct Done {
 
 // A target that did not exist: the temporary file takes its name only if
 // nobody has taken it since it was checked.
-int PlaceNew(const Target &t, const std::string &temp, Done *d) {
+// A regular file of the user's own with one name, made at the target since
+// the check (another run's on the same output), is exchanged with as an
+// old target is, and so gives the temporary file its mode and ACL first;
+// anything else was chosen by someone else.
+int ReplaceMadeSinceCheck(const Target &t, const Staged &staged) {
+  const int found =
+      openat(t.folder, t.base.c_str(), O_RDONLY | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (found < 0) return EEXIST;
+  struct stat s;
+  int error =
+      fstat(found, &s) != 0 || !S_ISREG(s.st_mode) || s.st_uid != geteuid() || s.st_nlink != 1
+          ? EEXIST
+          : 0;
+  if (error == 0) {
+    const int temp = openat(t.folder, staged.temp.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    struct stat own;
+    error = temp < 0 || fstat(temp, &own) != 0 ? errno
+            : !SameFile(own, staged.file)      ? ESTALE
+                                               : CopyMode(found, temp);
+    if (temp >= 0) close(temp);
+  }
+  close(found);
+  if (error != 0) return error;
+  return renameat2(t.folder, staged.temp.c_str(), t.folder, t.base.c_str(), RENAME_EXCHANGE) == 0
+             ? 0
+             : errno;
+}
+
+int PlaceNew(const Target &t, const Staged &staged, Done *d) {
+  const std::string &temp = staged.temp;
   d->how = How::kNew;
   if (renameat2(t.folder, temp.c_str(), t.folder, t.base.c_str(), RENAME_NOREPLACE) == 0) return 0;
   if (errno == EEXIST) {
-    // Made since the check: another run of the user's own on the same
-    // output may be exchanged with, as an old target; anything else was
-    // chosen by someone else.
-    struct stat s;
-    if (fstatat(t.folder, t.base.c_str(), &s, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(s.st_mode) ||
-        s.st_uid != geteuid() || s.st_nlink != 1) {
-      return EEXIST;
-    }
     d->how = How::kExchanged;
-    return renameat2(t.folder, temp.c_str(), t.folder, t.base.c_str(), RENAME_EXCHANGE) == 0
-               ? 0
-               : errno;
+    return ReplaceMadeSinceCheck(t, staged);
   }
   if (!Unsupported(errno)) return errno;
   if (linkat(t.folder, temp.c_str(), t.folder, t.base.c_str(), 0) == 0) {
@@ -182,7 +205,7 @@ int PlaceByCopy(const Target &t, const std::string &temp, Done *d) {
     error = CopyContents(old, d->backupFd);
   }
   close(old);
-  if (error == 0) error = CopyMode(t, d->backupFd);
+  if (error == 0) error = CopyMode(t.replaced, d->backupFd);
   if (error == 0 && fsync(d->backupFd) != 0) error = errno;
   if (error == 0 && renameat(t.folder, temp.c_str(), t.folder, t.base.c_str()) != 0) error = errno;
   if (error != 0 && d->backupFd >= 0) {
@@ -196,7 +219,7 @@ int PlaceByCopy(const Target &t, const std::string &temp, Done *d) {
 int Place(const Staged &s, Done *d) {
   const Target &t = *s.target;
   if (!t.exists) {
-    return PlaceNew(t, s.temp, d);
+    return PlaceNew(t, s, d);
   }
   // One step: the old file is then at the temporary name, and the target's
   // name was never free for anyone to take.
@@ -212,6 +235,14 @@ int Place(const Staged &s, Done *d) {
 void Undo(const Done &d) {
   const Target &t = *d.staged->target;
   const char *base = t.base.c_str();
+  // Only the file this run put there is taken back: another run of the
+  // user's own on the same target may have committed since (its file
+  // replaced ours as an old target), and the name is then its to keep.
+  struct stat now;
+  if (fstatat(t.folder, base, &now, AT_SYMLINK_NOFOLLOW) != 0 || !SameFile(now, d.staged->file)) {
+    if (d.how == How::kCopied) unlinkat(t.folder, d.backup.c_str(), 0);
+    return;
+  }
   switch (d.how) {
     case How::kNew:
       renameat(t.folder, base, t.folder, d.staged->temp.c_str());
@@ -244,7 +275,10 @@ bool IsHiddenNameOf(const std::string &name, const std::string &base) {
     return false;
   }
   const std::string kind = name.substr(prefix.size(), 3);
-  return kind == "tmp" || kind == "old";
+  // Only a name the tool could have drawn: the user's ".out.old.saved" is
+  // the user's own backup, not a killed run's.
+  return (kind == "tmp" || kind == "old") &&
+         name.find_first_not_of(kLetters, prefix.size() + 3) == std::string::npos;
 }
 
 }  // namespace
@@ -259,7 +293,7 @@ std::string HiddenNameAs(const std::string &name, const std::string &base) {
 }
 
 void KeepMode(const Target &t, int fd) {
-  if (const int error = CopyMode(t, fd)) t.Fail(error);
+  if (const int error = CopyMode(t.replaced, fd)) t.Fail(error);
 }
 
 void CommitTogether(const std::vector<Staged> &files) {
@@ -297,13 +331,21 @@ void RemoveLeftovers(const Target &t) {
   }
   while (const dirent *e = readdir(d)) {
     if (!IsHiddenNameOf(e->d_name, t.base)) continue;
+    // Anyone may make such a name: what is not the user's own regular file
+    // is never opened, as an open alone wakes a FIFO's writer or moves a
+    // device (a tape rewinds when it is closed).
+    struct stat seen;
+    if (fstatat(t.folder, e->d_name, &seen, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(seen.st_mode) ||
+        seen.st_uid != geteuid()) {
+      continue;
+    }
     const int fd =
         openat(t.folder, e->d_name, O_RDONLY | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) continue;
     // An empty file of the last minute may be another run's, made an
     // instant ago and not locked yet; a later run takes it if it stays.
     struct stat s;
-    if (fstat(fd, &s) == 0 && S_ISREG(s.st_mode) && s.st_uid == geteuid() &&
+    if (fstat(fd, &s) == 0 && SameFile(s, seen) && S_ISREG(s.st_mode) && s.st_uid == geteuid() &&
         !(s.st_size == 0 && time(nullptr) - s.st_mtime < 60) && flock(fd, LOCK_EX | LOCK_NB) == 0) {
       unlinkat(t.folder, e->d_name, 0);
     }

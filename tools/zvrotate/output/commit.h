@@ -32,11 +32,14 @@ void KeepMode(const Target &target, int fd);
 struct Staged {
   const Target *target;
   std::string temp;
-  int slot;  // its cleanup slot (RegisterTemp), forgotten once it is the target
+  int slot;          // its cleanup slot (RegisterTemp), forgotten once it is the target
+  struct stat file;  // the temporary file's, to know it again at the target
 };
 
 // Makes every temporary file its target, all or none: when one fails, the
-// targets done before it get their old contents back. Throws ToolError.
+// targets done before it get their old contents back, unless another
+// commit (another run of the user's own) has put its file there since,
+// which then stays. Throws ToolError.
 void CommitTogether(const std::vector<Staged> &files);
 
 // Removes the user's hidden files of `target` that a killed run left and

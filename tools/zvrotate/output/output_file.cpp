@@ -14,6 +14,19 @@
 #include "zvrotate/run/tool_error.h"
 
 namespace zvrotate {
+namespace {
+
+// A frame is not a program: a regular file written where it is loses its
+// set-id bits before the first byte. The kernel drops them on a write only
+// for a writer without CAP_FSETID, so root's write would keep them.
+void DropSetId(const Target &t, int fd) {
+  struct stat s;
+  if (fstat(fd, &s) != 0) t.Fail(errno);
+  if (!S_ISREG(s.st_mode) || (s.st_mode & (S_ISUID | S_ISGID)) == 0) return;
+  if (fchmod(fd, s.st_mode & 01777) != 0) t.Fail(errno);
+}
+
+}  // namespace
 
 OutputFile::OutputFile(const std::string &path) {
   t_.name = path == "-" ? "stdout" : path;
@@ -76,6 +89,7 @@ void OutputFile::Open() {
     fd_ = fcntl(t_.descriptor, F_DUPFD_CLOEXEC, 0);
     if (fd_ < 0) t_.Fail(errno);
     ownsFd_ = true;
+    DropSetId(t_, fd_);
     EnlargePipe(fd_);
     return;
   }
@@ -90,6 +104,7 @@ void OutputFile::Open() {
     if (fd_ < 0 || fstat(fd_, &now) != 0 || !SameFile(now, t_.status)) {
       throw ToolError("cannot write " + t_.name + ": it was replaced after it was checked");
     }
+    DropSetId(t_, fd_);
     // Written through another process's descriptor, as `>` would write it.
     if (t_.throughProc && S_ISREG(now.st_mode) && ftruncate(fd_, 0) != 0) t_.Fail(errno);
     EnlargePipe(fd_);
@@ -213,6 +228,7 @@ void OutputFile::Close() {
   if (!temp_.empty()) {
     if (t_.exists) KeepMode(t_, fd_);
     if (fsync(fd_) != 0) t_.Fail(errno);
+    if (fstat(fd_, &tempStatus_) != 0) t_.Fail(errno);
   }
   FILE *file = stream_;
   const int fd = fd_;
@@ -225,7 +241,7 @@ void OutputFile::Close() {
 void OutputFile::CommitTogether(const std::vector<OutputFile *> &files) {
   std::vector<Staged> staged;
   for (OutputFile *f : files) {
-    if (!f->temp_.empty()) staged.push_back({&f->t_, f->temp_, f->tempSlot_});
+    if (!f->temp_.empty()) staged.push_back({&f->t_, f->temp_, f->tempSlot_, f->tempStatus_});
   }
   zvrotate::CommitTogether(staged);
   for (OutputFile *f : files) {

@@ -93,7 +93,8 @@ class OutputFile {
   Target t_;
   std::string temp_;  // in t_.folder; empty when written directly
   int tempSlot_ = -1;
-  int lock_ = -1;  // the temporary file's, held until the run ends
+  struct stat tempStatus_ = {};  // the temporary file's, once closed
+  int lock_ = -1;                // the temporary file's, held until the run ends
   int fd_ = -1;
   bool ownsFd_ = false;     // false for stdout
   FILE *stream_ = nullptr;  // once stream() was asked for: owns fd_

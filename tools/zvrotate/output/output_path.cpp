@@ -66,12 +66,6 @@ std::string Join(const std::string &folder, const std::string &name) {
   return folder.back() == '/' ? folder + name : folder + "/" + name;
 }
 
-// A folder that everyone may write and only owners may delete from (sticky,
-// as /tmp), where another user may have planted a name for us.
-bool IsSharedFolder(const struct stat &folder) {
-  return (folder.st_mode & S_ISVTX) != 0 && (folder.st_mode & S_IWOTH) != 0;
-}
-
 // A sticky folder that others may write, as protected_regular=2 and
 // protected_fifos=2 see it: everyone (as /tmp) or a group (a team's 1770
 // folder), where a member may have planted a file for another.
@@ -141,6 +135,9 @@ class Walk {
   // or should not: more than one name in a shared folder, the folder
   // owner's in a sticky folder only they may rename in.
   void RefuseUnreplaceable(const std::string &base, const struct stat &file) const;
+  // Throws ToolError for a file with more than one name in a shared folder,
+  // where another user may have linked one of ours; `action` as above.
+  void RefuseLinked(const std::string &base, const struct stat &file, const char *action) const;
   // Throws ToolError for a folder where no file can be renamed.
   void RefuseAppendOnly() const;
   std::string Where() const { return where_.empty() ? "." : where_; }
@@ -209,11 +206,11 @@ bool Walk::Link(const std::string &entry, int at, const struct stat &s) {
   if (OnProc(at)) return ProcLink(entry);
   // The kernel's rule for links in shared folders (fs.protected_symlinks),
   // kept whatever the machine's setting and at every component of the
-  // path: in a folder that everyone may write and only owners may delete
-  // from (sticky, as /tmp), a link is followed only when it is the user's
-  // or the folder owner's. Another user may have planted it to have one of
-  // our own files overwritten.
-  RefusePlanted(entry, s, "a link", "following", IsSharedFolder);
+  // path: in a sticky folder that others may write (everyone, as /tmp, or
+  // a group, as a team's 1770 folder, which the kernel leaves out), a link
+  // is followed only when it is the user's or the folder owner's. Another
+  // user may have planted it to have one of our own files overwritten.
+  RefusePlanted(entry, s, "a link", "following", IsSharedForFiles);
   const std::string to = ReadLink(at);
   if (to.empty()) t_.Fail(errno == 0 ? ENOENT : errno);
   if (to[0] == '/') {
@@ -263,14 +260,24 @@ void Walk::TakeExisting(const std::string &entry, const struct stat &s) {
   t_.exists = true;
   t_.status = s;
   t_.direct = !S_ISREG(s.st_mode);
-  if (t_.direct) return;
+  if (t_.direct) {
+    // Written where it is: a second name there may be another user's hard
+    // link to one of our own FIFOs or devices, which the owner check passes.
+    RefuseLinked(entry, s, "writing into");
+    return;
+  }
   RefuseUnreplaceable(entry, s);
   // Renaming would replace a file that the user may not write. Kept open:
   // its ACL is copied from it.
   t_.replaced = openat(folder_.get(), entry.c_str(),
                        O_WRONLY | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-  if (t_.replaced < 0) t_.Fail(errno);
-  if (fstat(t_.replaced, &t_.status) != 0) t_.Fail(errno);
+  if (t_.replaced < 0 && errno != ELOOP) t_.Fail(errno);
+  // The name may have changed since it was checked: only the file checked
+  // is kept open and later replaced, never what took its place.
+  if (t_.replaced < 0 || fstat(t_.replaced, &t_.status) != 0 || !SameFile(t_.status, s) ||
+      !S_ISREG(t_.status.st_mode)) {
+    throw ToolError("cannot write " + t_.name + ": it was replaced after it was checked");
+  }
 }
 
 void Walk::KeepFolder(const std::string &entry) {
@@ -299,11 +306,7 @@ void Walk::RefuseUnreplaceable(const std::string &base, const struct stat &file)
   if (fstat(folder_.get(), &f) != 0) t_.Fail(errno);
   // A second name there may be another user's link to a file that is ours
   // (root's set-uid program, say): the name is theirs to have chosen.
-  if (IsSharedForFiles(f) && file.st_nlink > 1) {
-    throw ToolError("cannot write " + t_.name + ": " + Join(where_, base) + " has " +
-                    std::to_string(file.st_nlink) + " links in the shared folder " + Where() +
-                    "; not replacing it");
-  }
+  RefuseLinked(base, file, "replacing");
   // The sticky bit lets only the file's or the folder's owner rename over
   // it: refused now, not after the whole input.
   if ((f.st_mode & S_ISVTX) != 0 && file.st_uid != geteuid() && f.st_uid != geteuid() &&
@@ -311,6 +314,17 @@ void Walk::RefuseUnreplaceable(const std::string &base, const struct stat &file)
     throw ToolError("cannot write " + t_.name + ": " + Join(where_, base) +
                     " is the folder owner's file (uid " + std::to_string(file.st_uid) +
                     ") in the sticky folder " + Where() + ", which only they may replace");
+  }
+}
+
+void Walk::RefuseLinked(const std::string &base, const struct stat &file,
+                        const char *action) const {
+  struct stat f;
+  if (fstat(folder_.get(), &f) != 0) t_.Fail(errno);
+  if (IsSharedForFiles(f) && file.st_nlink > 1) {
+    throw ToolError("cannot write " + t_.name + ": " + Join(where_, base) + " has " +
+                    std::to_string(file.st_nlink) + " links in the shared folder " + Where() +
+                    "; not " + action + " it");
   }
 }
 

@@ -6,10 +6,11 @@
 //
 // A symbolic link, dangling or not, is followed, at any component, so the
 // file it names is written and the link stays; but not another user's link
-// in a shared sticky folder (as the kernel's protected_symlinks rule would
-// not). In a sticky folder, another user's file or FIFO is not written (as
-// the kernel's protected_regular and protected_fifos rules would not). An
-// existing file that the user could not open for writing is refused.
+// in a sticky folder that others may write, a group's included (as the
+// kernel's protected_symlinks rule would not follow it in /tmp). There,
+// another user's file or FIFO is not written either (as the kernel's
+// protected_regular and protected_fifos rules would not). An existing file
+// that the user could not open for writing is refused.
 //
 // Every open descriptor of the process named as a path (/dev/stdout,
 // /dev/fd/N, /proc/self/fd/N) is the target itself; so is an existing
