@@ -289,11 +289,10 @@ int main(int argc, char **argv) {
   // The project's walk over planes in L1 (source and destination).
   static std::vector<uint8_t> plane(176 * 160), out(176 * 160 + 64);
   for (size_t k = 0; k < plane.size(); ++k) plane[k] = static_cast<uint8_t>(k * 13);
-  const zv::rot::Table &t = zv::rot::kTableAvx512;
   auto walk = [&](int w, int h, int angle) {
-    return [&t, w, h, angle](long times) {
+    return [w, h, angle](long times) {
       for (long k = 0; k < times; ++k) {
-        t.luma[angle / 90](out.data(), plane.data(), h, w, w, 1);
+        zv::rot::kTableAvx512.luma[angle / 90](out.data(), plane.data(), h, w, w, 1);
         asm volatile("" ::: "memory");
       }
     };
