@@ -12,8 +12,8 @@
 
 #include "capture_platform.h"
 #include "frame_rotation/dispatch.h"
-#include "frame_rotation/frame_desc.h"
 #include "fuzz_input.h"
+#include "tests/frame_rotation/frame_desc.h"
 #include "zvutils.h"
 
 namespace {

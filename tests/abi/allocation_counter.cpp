@@ -1,4 +1,4 @@
-#include "abi/allocation_counter.h"
+#include "tests/abi/allocation_counter.h"
 
 #include <stddef.h>
 

@@ -1,5 +1,5 @@
 // The quality decider on every branch without the heap (traced ones too).
-#include "abi/no_allocation_fixture.h"
+#include "tests/abi/no_allocation_fixture.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "abi/allocation_counter.h"
+#include "tests/abi/allocation_counter.h"
 #include "zvutils.h"
 
 struct NamedCall {

@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "abi/no_allocation_fixture.h"
-#include "abi/quiet_platform.h"
+#include "tests/abi/no_allocation_fixture.h"
+#include "tests/abi/quiet_platform.h"
 #include "zvlog/trace.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // timed lock included.
 #include <pthread.h>
 
-#include "abi/no_allocation_fixture.h"
+#include "tests/abi/no_allocation_fixture.h"
 
 namespace {
 

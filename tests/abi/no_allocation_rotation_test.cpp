@@ -2,8 +2,8 @@
 // chroma layout runs without the heap (buffers are made before counting).
 #include <vector>
 
-#include "abi/no_allocation_fixture.h"
-#include "frame_rotation/frame_desc.h"
+#include "tests/abi/no_allocation_fixture.h"
+#include "tests/frame_rotation/frame_desc.h"
 
 namespace {
 

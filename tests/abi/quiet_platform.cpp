@@ -2,7 +2,7 @@
 // except the mirror switch (off), the diagnostic service accepts everything
 // and only counts, and log packets use one static buffer. The Android log is
 // the real liblog.
-#include "abi/quiet_platform.h"
+#include "tests/abi/quiet_platform.h"
 
 #include <string.h>
 

@@ -3,9 +3,9 @@
 // gave on a quiet thread beforehand.
 #include <vector>
 
-#include "concurrency/stress.h"
-#include "fakes/library_fixture.h"
-#include "frame_rotation/frame_desc.h"
+#include "tests/concurrency/stress.h"
+#include "tests/fakes/library_fixture.h"
+#include "tests/frame_rotation/frame_desc.h"
 #include "zvlog/trace.h"
 
 namespace {

@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
-#include "concurrency/stress.h"
-#include "fakes/library_fixture.h"
+#include "tests/concurrency/stress.h"
+#include "tests/fakes/library_fixture.h"
 #include "zvlog/control_log_record.h"
 #include "zvlog/trace.h"
 

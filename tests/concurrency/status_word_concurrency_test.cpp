@@ -4,8 +4,8 @@
 #include <atomic>
 #include <chrono>
 
-#include "concurrency/stress.h"
-#include "fakes/library_fixture.h"
+#include "tests/concurrency/stress.h"
+#include "tests/fakes/library_fixture.h"
 
 namespace {
 

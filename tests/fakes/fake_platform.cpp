@@ -1,4 +1,4 @@
-#include "fakes/fake_platform.h"
+#include "tests/fakes/fake_platform.h"
 
 #include <android/log.h>
 #include <errno.h>

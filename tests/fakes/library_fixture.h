@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "fakes/fake_platform.h"
+#include "tests/fakes/fake_platform.h"
 #include "zvutils.h"
 
 class LibraryTest : public ::testing::Test {

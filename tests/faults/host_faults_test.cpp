@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "faults/log_alloc_switch.h"
+#include "tests/faults/log_alloc_switch.h"
 #include "zvutils.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "faults/log_alloc_switch.h"
+#include "tests/faults/log_alloc_switch.h"
 
 #include <dlfcn.h>
 #include <stdint.h>

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "frame_rotation/frame_desc.h"
+#include "tests/frame_rotation/frame_desc.h"
 #include "zvutils.h"
 
 namespace rotation_test {

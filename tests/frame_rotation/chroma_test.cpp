@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "fakes/guarded_buffer.h"
-#include "fakes/library_fixture.h"
-#include "frame_rotation/chroma_source.h"
 #include "frame_rotation/dispatch.h"
+#include "tests/fakes/guarded_buffer.h"
+#include "tests/fakes/library_fixture.h"
+#include "tests/frame_rotation/chroma_source.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "frame_rotation/kernel_levels.h"
-#include "frame_rotation/levels_test_cases.h"
+#include "tests/frame_rotation/kernel_levels.h"
+#include "tests/frame_rotation/levels_test_cases.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "fakes/library_fixture.h"
-#include "frame_rotation/chroma_source.h"
+#include "tests/fakes/library_fixture.h"
+#include "tests/frame_rotation/chroma_source.h"
 
 namespace {
 

@@ -23,11 +23,11 @@
 #include <utility>
 #include <vector>
 
-#include "fakes/guarded_buffer.h"
-#include "frame_rotation/frame_desc.h"
-#include "frame_rotation/kernel_levels.h"
 #include "frame_rotation/rotate_ref.h"
 #include "frame_rotation/rotation_twins.h"
+#include "tests/fakes/guarded_buffer.h"
+#include "tests/frame_rotation/frame_desc.h"
+#include "tests/frame_rotation/kernel_levels.h"
 #include "zvutils.h"
 
 namespace {

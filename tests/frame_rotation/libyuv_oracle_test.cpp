@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "frame_rotation/frame_desc.h"
 #include "frame_rotation/rotation_twins.h"
+#include "tests/frame_rotation/frame_desc.h"
 #include "zvutils.h"
 
 namespace {

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "fakes/guarded_buffer.h"
 #include "frame_rotation/dispatch.h"
+#include "tests/fakes/guarded_buffer.h"
 #include "zvutils.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include <string>
 #include <thread>
 
-#include "platform/property_file_fixture.h"
+#include "tests/platform/property_file_fixture.h"
 #include "zv_platform/properties.h"
 
 namespace {

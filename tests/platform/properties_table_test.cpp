@@ -10,7 +10,7 @@
 #include <string>
 
 #include "host/properties_file.h"
-#include "platform/property_file_fixture.h"
+#include "tests/platform/property_file_fixture.h"
 
 // The program is linked with --wrap=fstat: a test can have a file grow just
 // after the adapter has measured it, or have the adapter see times of its

@@ -5,8 +5,8 @@
 #include <atomic>
 #include <thread>
 
-#include "fakes/library_fixture.h"
-#include "playback_sync/timing_helpers.h"
+#include "tests/fakes/library_fixture.h"
+#include "tests/playback_sync/timing_helpers.h"
 
 // The program is linked with --wrap=sem_timedwait: the library's wait comes
 // here first, so a test sees the deadline it was given, or has the wait fail

@@ -1,7 +1,7 @@
 // The accessors are the exported word itself: what one stores, the other and
 // the variable show, all 32 bits of it, before zvLogInit and with every trace
 // on alike, and neither logs, sends or touches anything else.
-#include "fakes/library_fixture.h"
+#include "tests/fakes/library_fixture.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <limits>
 #include <string>
 
-#include "fakes/library_fixture.h"
+#include "tests/fakes/library_fixture.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include <errno.h>
 #include <string.h>
 
-#include "fakes/library_fixture.h"
+#include "tests/fakes/library_fixture.h"
 
 namespace {
 

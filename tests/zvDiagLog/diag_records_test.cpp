@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "fakes/library_fixture.h"
+#include "tests/fakes/library_fixture.h"
 
 #ifndef ZV_SOURCE_DIR
 #error "ZV_SOURCE_DIR must name the source tree"

@@ -8,7 +8,7 @@
 
 #include <vector>
 
-#include "fakes/library_fixture.h"
+#include "tests/fakes/library_fixture.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 // that itself lies under some ".../src/..." keeps only the library's part.
 #include <string>
 
-#include "fakes/library_fixture.h"
 #include "outlets/diag_service.h"
+#include "tests/fakes/library_fixture.h"
 
 namespace diag_test {
 void TraceUnderNestedSrc();  // nested_src_trace.cpp

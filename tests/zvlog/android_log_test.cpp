@@ -6,7 +6,7 @@
 #include <errno.h>
 #include <stdarg.h>
 
-#include "fakes/library_fixture.h"
+#include "tests/fakes/library_fixture.h"
 
 namespace {
 

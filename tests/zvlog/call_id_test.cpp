@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "fakes/guarded_buffer.h"
+#include "tests/fakes/guarded_buffer.h"
 #include "zvutils.h"
 
 namespace {

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "fakes/library_fixture.h"
+#include "tests/fakes/library_fixture.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <thread>
 
-#include "fakes/library_fixture.h"
+#include "tests/fakes/library_fixture.h"
 
 namespace {
 

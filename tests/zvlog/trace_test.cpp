@@ -8,7 +8,7 @@
 #include <mutex>
 #include <thread>
 
-#include "fakes/library_fixture.h"
+#include "tests/fakes/library_fixture.h"
 
 namespace trace_test {
 int TraceFromAnotherFile();  // trace_elsewhere.cpp: traces once, returns that line

@@ -5,7 +5,7 @@
 
 #include "frame_rotation/arm/cpu_features.h"
 #include "frame_rotation/dispatch.h"
-#include "frame_rotation/levels_test_cases.h"
+#include "tests/frame_rotation/levels_test_cases.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "frame_rotation/dispatch.h"
-#include "frame_rotation/levels_test_cases.h"
 #include "frame_rotation/x86/cpu_features.h"
+#include "tests/frame_rotation/levels_test_cases.h"
 
 namespace {
 

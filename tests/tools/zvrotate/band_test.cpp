@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "tools/zvrotate/format_oracle.h"
-#include "tools/zvrotate/tool_runner.h"
-#include "tools/zvrotate/zvrotate_fixture.h"
+#include "tests/tools/zvrotate/format_oracle.h"
+#include "tests/tools/zvrotate/tool_runner.h"
+#include "tests/tools/zvrotate/zvrotate_fixture.h"
 #include "zvrotate/geometry/frame_layout.h"
 #include "zvrotate/geometry/nv21_rotation.h"
 #include "zvrotate/output/output_format.h"

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "tools/zvrotate/tool_runner.h"
-#include "tools/zvrotate/zvrotate_fixture.h"
+#include "tests/tools/zvrotate/tool_runner.h"
+#include "tests/tools/zvrotate/zvrotate_fixture.h"
 #include "zvrotate/run/conversion.h"
 
 namespace {

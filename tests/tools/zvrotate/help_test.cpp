@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "common/rotation_levels.h"
-#include "tools/zvrotate/tool_runner.h"
+#include "tests/tools/zvrotate/tool_runner.h"
 #include "zvrotate/output/output_format.h"
 
 namespace {

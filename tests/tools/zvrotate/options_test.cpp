@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "common/rotation_levels.h"
-#include "tools/zvrotate/tool_runner.h"
-#include "tools/zvrotate/zvrotate_fixture.h"
+#include "tests/tools/zvrotate/tool_runner.h"
+#include "tests/tools/zvrotate/zvrotate_fixture.h"
 
 namespace {
 

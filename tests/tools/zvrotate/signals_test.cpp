@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "tools/zvrotate/tool_runner.h"
-#include "tools/zvrotate/zvrotate_fixture.h"
+#include "tests/tools/zvrotate/tool_runner.h"
+#include "tests/tools/zvrotate/zvrotate_fixture.h"
 
 namespace {
 

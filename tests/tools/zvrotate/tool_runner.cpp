@@ -1,4 +1,4 @@
-#include "tools/zvrotate/tool_runner.h"
+#include "tests/tools/zvrotate/tool_runner.h"
 
 #include <dirent.h>
 #include <fcntl.h>

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "tools/zvrotate/tool_runner.h"
+#include "tests/tools/zvrotate/tool_runner.h"
 
 namespace {
 

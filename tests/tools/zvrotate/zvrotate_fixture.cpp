@@ -1,4 +1,4 @@
-#include "tools/zvrotate/zvrotate_fixture.h"
+#include "tests/tools/zvrotate/zvrotate_fixture.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

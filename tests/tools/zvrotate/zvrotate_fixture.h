@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/zvrotate/tool_runner.h"
+#include "tests/tools/zvrotate/tool_runner.h"
 
 namespace zvtest {
 
