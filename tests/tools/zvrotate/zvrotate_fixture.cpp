@@ -211,10 +211,13 @@ RunResult RunWithFaults(const ScratchDir &dir, const std::string &faults, const 
 }
 
 std::string ToolAsUser(const ScratchDir &dir, uid_t uid, gid_t gid, const std::string &groups) {
+  // ldd's path runs from " => " to its load address, blanks and all; a
+  // library that cannot be copied fails the copy, so the other user never
+  // runs a tool whose library it cannot reach.
   const std::string copy =
       "test -d bin || { mkdir bin && cp '" ZVROTATE_PATH "' bin/ && ldd '" ZVROTATE_PATH
-      "' | awk '$3 ~ /^\\// { print $3 }' | while read -r lib; do case $lib in /usr/* | /lib*) ;; "
-      "*) cp -L \"$lib\" bin/ ;; esac; done && chmod -R a+rX bin; }";
+      "' | sed -n 's|^.* => \\(/.*\\) (0x[0-9a-f]*)$|\\1|p' | while read -r lib; do case $lib in "
+      "/usr/* | /lib*) ;; *) cp -L \"$lib\" bin/ || exit 1 ;; esac; done && chmod -R a+rX bin; }";
   if (dir.Run(copy).status != 0) return std::string();
   return "setpriv --reuid=" + std::to_string(uid) + " --regid=" + std::to_string(gid) +
          (groups.empty() ? " --clear-groups" : " --groups=" + groups) +
