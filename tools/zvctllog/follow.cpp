@@ -49,6 +49,11 @@ void StopOnSignals() {
 
 const volatile int *StopFlag() { return &gStop; }
 
+void EndStopTick() {
+  const itimerval off = {{0, 0}, {0, 0}};
+  setitimer(ITIMER_REAL, &off, nullptr);
+}
+
 bool RewindIfChanged(const std::string &name, RecordReader *reader) {
   const FileCheck check = reader->Check();
   if (check != FileCheck::kChanged) return check == FileCheck::kSame;

@@ -18,6 +18,10 @@ constexpr int kFollowPollMs = 100;
 // run ends soon whatever its output does.
 void StopOnSignals();
 const volatile int *StopFlag();
+// Ends the 20 ms ticks once the last write is done, so that nothing
+// interrupts what runs at exit (a sanitizer's leak check waits on calls
+// that a signal storm would keep interrupting).
+void EndStopTick();
 
 // A followed file that no longer holds what was read of it (a log rotation
 // that copies and truncates, perhaps already written again) is reported,

@@ -45,6 +45,9 @@ int Finish(const Input &in, const RecordReader &reader, ReadResult result, int r
     // an output error; what is still buffered goes out if the output takes it.
     errno = 0;
     const bool flushed = fflush(stdout) == 0;
+    const int flushErrno = errno;
+    EndStopTick();
+    errno = flushErrno;
     if (writeErrno == 0 && !flushed && errno != EINTR) writeErrno = errno;
     if (writeErrno != 0) return Fail(std::string("cannot write output: ") + strerror(writeErrno));
     return 0;
