@@ -183,13 +183,7 @@ for end in "${ends[@]}"; do
   wait "$pid" || status=$?
   pid=
   [ "$output" != stalled ] || exec 4>&-
-  [ "$status" -ne 124 ] || fail "still running after 20 s"
-  [ "$status" -eq "$want_status" ] || fail "exit status $status, expected $want_status"
-  if [ "$want_err" = - ]; then
-    [ ! -s err.txt ] || fail "stderr not empty"
-  else
-    printf '%s\n' "$want_err" | cmp -s - err.txt || fail "stderr is not: $want_err"
-  fi
+  expect_end "$status" "$want_status" "$want_err"
   if [ "$want_out" = h ]; then
     header | cmp -s - out.csv || fail "stdout is not the header line"
   else

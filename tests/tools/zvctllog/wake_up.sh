@@ -36,13 +36,7 @@ run() {
   shift 3
   timeout -k 5 20 env "${preload[@]}" "$@" "${launch[@]}" -f --csv --no-header log.bin \
     > out.csv 2> err.txt || status=$?
-  [ "$status" -ne 124 ] || fail "still running after 20 s"
-  [ "$status" -eq "$want_status" ] || fail "exit status $status, expected $want_status"
-  if [ "$want_err" = - ]; then
-    [ ! -s err.txt ] || fail "stderr not empty"
-  else
-    printf '%s\n' "$want_err" | cmp -s - err.txt || fail "stderr is not: $want_err"
-  fi
+  expect_end "$status" "$want_status" "$want_err"
   [ "$want_lines" = '?' ] && return
   : > want.csv
   for r in ${want_lines//,/ }; do [ "$r" = - ] || line "$r" >> want.csv; done
